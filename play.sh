@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Plays the game: installs what it needs, builds a release build, starts it.
+# With a display it opens the game's window; without one it runs the
+# headless demo. Arguments are passed to the game (see README.md).
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/install-deps.sh
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMIVREL_TESTS=OFF -DMIVREL_BENCH=OFF >/dev/null
+cmake --build build/release -j"$(nproc)" --target mivrel >/dev/null
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
+  echo "No display found: running the headless demo."
+  exec build/release/mivrel --headless --trace "$@"
+fi
+exec build/release/mivrel "$@"

@@ -1,0 +1,14 @@
+#include "content/game_content.h"
+
+#include "content/scenes/scenes.h"
+#include "platform/scene/engine.h"
+
+namespace mivrel {
+
+void registerGameScenes(SceneManager& scenes) {
+    scenes.registerScene(kStartupScene, buildStartup);
+    scenes.registerScene("loading", buildLoading);
+    scenes.registerScene("mainmenu", buildMainMenu);
+}
+
+}  // namespace mivrel

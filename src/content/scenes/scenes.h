@@ -1,0 +1,12 @@
+// One builder per scene; each lives in its own file of this folder.
+#pragma once
+
+namespace mivrel {
+
+class Scene;
+
+void buildStartup(Scene& s);
+void buildLoading(Scene& s);
+void buildMainMenu(Scene& s);
+
+}  // namespace mivrel

@@ -1,0 +1,117 @@
+// mivrel: the game's command line.
+//
+//   mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N]
+//          [--frame-time T] [--trace] [--scene NAME] [--screenshot PATH]
+//   mivrel --dump-save FILE
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "content/game_content.h"
+#include "platform/app/headless.h"
+#include "platform/core/log.h"
+#include "platform/scene/engine.h"
+#include "platform/storage/file_util.h"
+
+using namespace mivrel;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N] "
+    "[--frame-time T] [--trace] [--scene NAME] [--screenshot PATH] | --dump-save FILE";
+
+struct CommandLine {
+    RunOptions run;
+    std::filesystem::path dataDir;
+    std::string lang;  // empty: the system's
+    std::string scene;
+    std::string dumpSave;
+    bool trace = false;
+};
+
+int usage() {
+    std::fprintf(stderr, "%s\n", kUsage);
+    return 2;
+}
+
+bool parseNumber(const char* s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s, &end);
+    return end && end != s && *end == '\0' && std::isfinite(out);
+}
+
+// Returns false on a wrong command line.
+bool parse(int argc, char** argv, CommandLine& cl) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        double d = 0;
+        if (a == "--headless") {
+            cl.run.headless = true;
+        } else if (a == "--trace") {
+            cl.trace = true;
+        } else if (a == "--data-dir") {
+            if (!value(v) || !*v) return false;
+            cl.dataDir = v;
+        } else if (a == "--lang") {
+            if (!value(v)) return false;
+            cl.lang = v;
+            if (cl.lang != "en" && cl.lang != "ar") return false;
+        } else if (a == "--seconds") {
+            if (!value(v) || !parseNumber(v, d) || d < 0 || cl.run.frames) return false;
+            cl.run.seconds = d;
+        } else if (a == "--frames") {
+            if (!value(v) || !parseNumber(v, d) || d < 0 || d != std::floor(d) || cl.run.seconds) return false;
+            cl.run.frames = static_cast<uint64_t>(d);
+        } else if (a == "--frame-time") {
+            if (!value(v) || !parseNumber(v, d) || d <= 0 || d > 10) return false;
+            cl.run.frameTime = static_cast<float>(d);
+        } else if (a == "--scene") {
+            if (!value(v) || !*v) return false;
+            cl.scene = v;
+        } else if (a == "--screenshot") {
+            if (!value(v) || !*v) return false;
+            cl.run.screenshotPath = v;
+        } else if (a == "--dump-save") {
+            if (!value(v)) return false;
+            cl.dumpSave = v;
+        } else {
+            return false;
+        }
+    }
+    if (!cl.dumpSave.empty() && argc != 3) return false;  // --dump-save stands alone
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine cl;
+    if (!parse(argc, argv, cl)) return usage();
+
+    Trace::enable(cl.trace);
+    if (cl.dataDir.empty()) cl.dataDir = defaultDataDir();
+
+    Engine engine(cl.dataDir);
+    registerGameScenes(engine.scenes());
+    if (!cl.scene.empty() && !engine.scenes().hasScene(cl.scene)) {
+        std::fprintf(stderr, "mivrel: no scene named %s\n", cl.scene.c_str());
+        return 2;
+    }
+    engine.scenes().openNow(kStartupScene);
+
+    // Headless runs without a limit play a short demo.
+    if (!cl.run.seconds && !cl.run.frames) cl.run.seconds = 10.0;
+    runHeadless(engine, cl.run);
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include "platform/scene/engine.h"
+
+#include <cassert>
+#include <stdexcept>
+
+#include "platform/core/log.h"
+#include "platform/storage/settings_store.h"
+
+namespace mivrel {
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+// ------------------------------------------------------------ SceneManager
+
+SceneManager::SceneManager()
+    : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), active_(std::make_unique<Scene>("")) {}
+
+SceneManager::~SceneManager() { unloadAll(); }
+
+void SceneManager::unloadAll() {
+    // The active scene goes first: its scripts may still look at survivors.
+    active_ = std::make_unique<Scene>("");
+    persistent_->clear();
+}
+
+void SceneManager::registerScene(const std::string& name, SceneBuilder builder) {
+    builders_[name] = std::move(builder);
+}
+
+bool SceneManager::hasScene(const std::string& name) const { return builders_.count(name) != 0; }
+
+bool SceneManager::loadScene(const std::string& name) {
+    if (!hasScene(name)) return false;
+    pending_ = name;
+    pendingAsync_.reset();
+    return true;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& name) {
+    if (!hasScene(name)) return nullptr;
+    auto h = std::make_shared<AsyncLoad>();
+    h->name_ = name;
+    pendingAsync_ = h;
+    pending_ = name;
+    return h;
+}
+
+std::vector<Scene*> SceneManager::runningScenes() { return {persistent_.get(), active_.get()}; }
+
+void SceneManager::openNow(const std::string& name) {
+    if (!hasScene(name)) throw std::runtime_error("no scene named " + name);
+    pending_.clear();
+    pendingAsync_.reset();
+    switchTo(name);
+}
+
+void SceneManager::performPendingLoad() {
+    if (pending_.empty()) return;
+    std::string name;
+    name.swap(pending_);
+    auto handle = std::move(pendingAsync_);
+    switchTo(name);
+    if (handle) handle->done_ = true;
+}
+
+void SceneManager::switchTo(const std::string& name) {
+    // The old scene and everything in it goes before the new one is built,
+    // so singletons set by the new scene's scripts are not cleared by the
+    // old scene's onDestroy.
+    active_.reset();
+    active_ = std::make_unique<Scene>(name);
+    Scene& s = *active_;
+    s.beginBuild();
+    builders_.at(name)(s);
+    s.endBuild();  // awake hooks run here, in creation order
+    Trace::line("scene " + name);
+    if (onSceneActivated) onSceneActivated(name);
+}
+
+// ------------------------------------------------------------------ Engine
+
+Engine::Engine(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
+    assert(!gCurrent && "one Engine at a time");
+    gCurrent = this;
+    std::filesystem::path storeFile = dataDir_ / "settings.txt";
+    settings_ = std::make_unique<SettingsStore>(storeFile);
+}
+
+Engine::~Engine() {
+    // Scenes go first (their scripts may still use the store), then the store
+    // writes out what is left.
+    scenes_.unloadAll();
+    settings_.reset();
+    gCurrent = nullptr;
+}
+
+Engine& Engine::get() {
+    assert(gCurrent && "no Engine running");
+    return *gCurrent;
+}
+
+bool Engine::exists() { return gCurrent != nullptr; }
+
+SettingsStore& Engine::settings() { return *settings_; }
+
+std::string Engine::persistentDataPath() const {
+    std::string p = dataDir_.string();
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+GameObject* Engine::findWithTag(const std::string& tag) {
+    for (Scene* s : scenes_.runningScenes())
+        if (GameObject* g = s->findWithTag(tag)) return g;
+    return nullptr;
+}
+
+void Engine::runFrameLogic(float dt) {
+    if (dt < 0) dt = 0;
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = dt;
+
+    auto scenes = scenes_.runningScenes();
+    for (Scene* s : scenes) s->runStarts();
+
+    // Fixed steps: whole steps of 0.02 s covering the frame time.
+    accumulator_ += dt;
+    int steps = 0;
+    const double step = Time::kFixedDeltaTime;
+    while (accumulator_ + 1e-9 >= step && steps < Time::kMaxStepsPerFrame) {
+        accumulator_ -= step;
+        ++steps;
+        time_.inFixedStep = true;
+        time_.deltaTime = Time::kFixedDeltaTime;
+        for (Scene* s : scenes) s->runFixedUpdate();
+        for (Scene* s : scenes) s->stepModules(Time::kFixedDeltaTime);
+        time_.inFixedStep = false;
+        for (Scene* s : scenes) s->runStarts();
+    }
+    if (steps == Time::kMaxStepsPerFrame) accumulator_ = 0;  // drop the backlog
+
+    time_.time += dt;
+    time_.deltaTime = dt;
+    for (Scene* s : scenes) s->runStarts();
+    for (Scene* s : scenes) s->runUpdate();
+    for (Scene* s : scenes) s->runDelayedCallsAndTasks(time_.time, time_.frameCount);
+    for (Scene* s : scenes) s->runLateUpdate();
+    for (Scene* s : scenes) s->endFrame(time_.time);
+}
+
+void Engine::finishFrame() {
+    scenes_.performPendingLoad();
+    if (settings_->dirty()) settings_->flush();
+}
+
+}  // namespace mivrel

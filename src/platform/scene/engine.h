@@ -1,0 +1,145 @@
+// The running game: time, scenes, settings and the frame loop.
+//
+// One Engine exists per run (and one per test). Scripts reach it through
+// Engine::get(), as they reach the other run-long services.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/scene.h"
+
+namespace mivrel {
+
+class SettingsStore;
+
+// Frame and physics timing, read by scripts.
+struct Time {
+    static constexpr float kFixedDeltaTime = 0.02f;
+    // Cap on physics steps per frame, so a stalled frame cannot spiral.
+    static constexpr int kMaxStepsPerFrame = 25;
+
+    float deltaTime = 0;         // frame time; the step time inside fixedUpdate
+    float unscaledDeltaTime = 0; // frame time
+    double time = 0;             // game seconds since start
+    uint64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+// The handle of a background scene load.
+class AsyncLoad {
+public:
+    bool isDone() const { return done_; }
+    const std::string& sceneName() const { return name_; }
+
+private:
+    friend class SceneManager;
+    std::string name_;
+    bool done_ = false;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+class SceneManager {
+public:
+    SceneManager();
+    ~SceneManager();
+
+    // Builders are registered by name (the game's content does this at start).
+    void registerScene(const std::string& name, SceneBuilder builder);
+    bool hasScene(const std::string& name) const;
+
+    // Single-mode load: every object not marked to survive is replaced. The
+    // switch happens at the end of the current frame; returns false if no
+    // scene has that name.
+    bool loadScene(const std::string& name);
+    // Background load; nullptr if no scene has that name. The handle turns
+    // done when the scene is built, and the new scene becomes active then.
+    std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
+
+    Scene& activeScene() { return *active_; }
+    Scene& persistentScene() { return *persistent_; }
+    const std::string& activeSceneName() const { return active_->name(); }
+    // Scenes that run this frame: the persistent one, then the active one.
+    std::vector<Scene*> runningScenes();
+
+    // Opens `name` right now (for tests and start-up); the old scene goes.
+    void openNow(const std::string& name);
+    // Performs the load requested during this frame, if any.
+    void performPendingLoad();
+    // Removes every scene object, survivors included (end of the run).
+    void unloadAll();
+
+    // Called with the name of every scene that becomes active.
+    std::function<void(const std::string&)> onSceneActivated;
+
+private:
+    void switchTo(const std::string& name);
+    std::map<std::string, SceneBuilder> builders_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> active_;
+    std::string pending_;
+    std::shared_ptr<AsyncLoad> pendingAsync_;
+};
+
+class Engine {
+public:
+    // dataDir: where the settings store and save file live (made on first use).
+    explicit Engine(std::filesystem::path dataDir);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& get();
+    static bool exists();
+
+    Time& time() { return time_; }
+    SceneManager& scenes() { return scenes_; }
+    SettingsStore& settings();
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    // The data directory as the game's scripts see it: a string without a
+    // trailing separator.
+    std::string persistentDataPath() const;
+
+    // The game logic of one frame of `dt` seconds: physics steps, updates,
+    // delayed calls, tasks, lateUpdate, removal of destroyed objects.
+    void runFrameLogic(float dt);
+    // After drawing: scene loads requested in the frame, settings write-out.
+    void finishFrame();
+    // Both of the above, for runs with nothing to draw.
+    void frame(float dt) {
+        runFrameLogic(dt);
+        finishFrame();
+    }
+
+    // Quit requests (the exit button, window close).
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Shortcuts for scripts.
+    Scene& scene() { return scenes_.activeScene(); }
+    GameObject* findWithTag(const std::string& tag);
+    template <class T>
+    T* findObjectOfType() {
+        for (Scene* s : scenes_.runningScenes())
+            if (T* t = s->findObjectOfType<T>()) return t;
+        return nullptr;
+    }
+
+private:
+    std::filesystem::path dataDir_;
+    Time time_;
+    double accumulator_ = 0;
+    std::unique_ptr<SettingsStore> settings_;
+    SceneManager scenes_;
+    bool quitRequested_ = false;
+};
+
+// Game time, for scripts: Engine::get().time().
+inline Time& gameTime() { return Engine::get().time(); }
+
+}  // namespace mivrel

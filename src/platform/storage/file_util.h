@@ -1,0 +1,27 @@
+// Small file helpers shared by the save file and the settings store.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mivrel {
+
+// Writes `bytes` to `path` through a sibling temporary file that is flushed
+// to the device and then renamed over `path`: a crash or a full disk leaves
+// either the old file or the new one, never a mix. Returns false on failure
+// (and removes the temporary file).
+bool writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// The whole file, or nothing if it cannot be opened or read. Files larger
+// than `maxBytes` are refused.
+std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path,
+                                                  size_t maxBytes = 64u << 20);
+
+// The game's data directory: $XDG_DATA_HOME/mivrel/files, or
+// ~/.local/share/mivrel/files when XDG_DATA_HOME is unset or empty.
+std::filesystem::path defaultDataDir();
+
+}  // namespace mivrel

@@ -1,0 +1,29 @@
+// A text on the canvas: content, colour, size, alignment and line spacing.
+// Drawing is the renderer's; this is what scripts read and set.
+#pragma once
+
+#include <string>
+
+#include "platform/scene/game_object.h"
+
+namespace mivrel {
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    constexpr bool operator==(const Color&) const = default;
+};
+
+enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Text : public Component {
+public:
+    std::string text;            // UTF-8, drawn left to right as stored
+    Color color{1, 1, 1, 1};
+    int fontSize = 28;           // pixels at the 1280x720 reference canvas
+    TextAlign alignment = TextAlign::MiddleCenter;
+    // Factor of the font's line height between lines; a negative factor
+    // draws each following line above the one before.
+    float lineSpacing = 1.0f;
+};
+
+}  // namespace mivrel

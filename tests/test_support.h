@@ -1,0 +1,48 @@
+// Helpers shared by the tests: a fresh data directory and a running engine.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/scene/engine.h"
+
+namespace mivrel::testing {
+
+// A new, empty directory under the system's temporary folder, removed when
+// the object goes.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / ("mivrel-test-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// An engine whose data directory is `<temp>/mivrel/files`, as in a real run.
+struct EngineFixture {
+    TempDir tmp;
+    std::filesystem::path dataDir = tmp.path() / "mivrel" / "files";
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>(dataDir);
+
+    // Runs `n` frames of `dt` seconds.
+    void frames(int n, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) engine->frame(dt);
+    }
+};
+
+inline std::filesystem::path testData(const std::string& name) {
+    return std::filesystem::path(MIVREL_TEST_DATA) / name;
+}
+
+}  // namespace mivrel::testing
