@@ -1,0 +1,101 @@
+// What scenes put on objects to be seen: mesh renderers with their own
+// materials, cameras, the sun light, particle effects.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/render/image.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/text.h"
+
+namespace mivrel {
+
+// A material instance. Every renderer owns its materials: changing the
+// texture of one renderer's material changes that object only.
+struct Material {
+    Color color{1, 1, 1, 1};
+    Texture mainTexture;              // null: plain colour
+    std::map<std::string, float> floats;  // named properties, e.g. the sky's "_Rotation"
+    bool unlit = false;               // sky, lights, UI-like effects
+    bool transparent = false;
+    float getFloat(const std::string& name, float def = 0) const {
+        auto it = floats.find(name);
+        return it == floats.end() ? def : it->second;
+    }
+    void setFloat(const std::string& name, float v) { floats[name] = v; }
+};
+
+class MeshRenderer : public Component {
+public:
+    MeshPtr mesh;
+    std::vector<Material> materials;  // one per submesh
+    bool enabled = true;              // hidden when false
+    bool castShadows = true;
+    bool isStatic = false;            // never moves: may be batched
+
+    Material& material() { return materials.at(0); }
+};
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.3f, farClip = 1000.0f;
+    // Part of the screen drawn into, normalized 0..1, origin bottom-left.
+    float viewportX = 0, viewportY = 0, viewportW = 1, viewportH = 1;
+    int depth = 0;  // higher draws later (minimap cameras over the main one)
+    Color background{0.45f, 0.62f, 0.85f, 1};
+    bool enabled = true;
+    bool isMain = false;  // the one a "MainCamera"-tagged object carries
+    bool orthographic = false;
+    float orthographicSize = 50;  // half height in metres, for minimaps
+};
+
+// The sun: lights along its object's forward direction.
+class Light : public Component {
+public:
+    Color color{1, 0.96f, 0.9f, 1};
+    float intensity = 1.0f;
+};
+
+// Scene lighting and the sky, one per scene (on any object).
+class Environment : public Component {
+public:
+    Color ambient{0.45f, 0.47f, 0.52f, 1};
+    Color fogColor{0.7f, 0.78f, 0.88f, 1};
+    float fogStart = 150, fogEnd = 600;
+    Material* sky = nullptr;  // the sky dome's material; "_Rotation" turns it (degrees)
+};
+
+// Billboards thrown from the object: dust, sand, sparks.
+class ParticleSystem : public Component {
+public:
+    Color color{0.8f, 0.75f, 0.6f, 0.8f};
+    float startSpeed = 5;
+    float startSize = 0.5f;
+    float lifetime = 1.0f;
+    float rate = 30;          // particles per second while playing
+    float spreadDegrees = 25; // cone around the object's forward
+    float gravity = 0.5f;     // fraction of 9.81 m/s^2 pulling particles down
+
+    void play();
+    void stop();
+    bool isPlaying() const { return playing_; }
+
+    struct Particle {
+        Vec3 position, velocity;
+        float age = 0, life = 1, size = 0.5f;
+    };
+    // Advanced by the renderer's module each frame.
+    void simulate(float dt);
+    const std::vector<Particle>& particles() const { return particles_; }
+
+private:
+    bool playing_ = false;
+    float emitDebt_ = 0;
+    std::vector<Particle> particles_;
+};
+
+}  // namespace mivrel
