@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/storage/file_util.h"
+#include "platform/storage/settings_store.h"
+#include "test_support.h"
+
+namespace mivrel {
+namespace {
+
+using testing::TempDir;
+
+TEST(SettingsStoreTest, ValuesSurviveReopeningWithTheirTypes) {
+    TempDir tmp;
+    auto file = tmp.path() / "sub" / "settings.txt";
+    const std::string oddKey = "coin\t7\nwith \\ odd chars";
+    {
+        SettingsStore s(file);
+        EXPECT_FALSE(std::filesystem::exists(file));  // nothing written before a value
+        s.setInt("racetype", -3);
+        s.setFloat("posx", 0.1f);
+        s.setFloat("posz", -1234.5678f);
+        s.setString("loadingscene", "garage");
+        s.setInt(oddKey, 1);
+        s.setString("empty", "");
+        EXPECT_TRUE(s.flush());
+    }
+    SettingsStore s(file);
+    EXPECT_EQ(s.getInt("racetype", 9), -3);
+    EXPECT_EQ(s.getFloat("posx"), 0.1f);  // exact, not approximately
+    EXPECT_EQ(s.getFloat("posz"), -1234.5678f);
+    EXPECT_EQ(s.getString("loadingscene"), "garage");
+    EXPECT_EQ(s.getInt(oddKey), 1);
+    EXPECT_EQ(s.getString("empty", "x"), "");
+    EXPECT_TRUE(s.setAside().empty());
+}
+
+TEST(SettingsStoreTest, DefaultsForKeysNeverWrittenOrOfAnotherType) {
+    TempDir tmp;
+    SettingsStore s(tmp.path() / "settings.txt");
+    EXPECT_EQ(s.getInt("racetype", 1), 1);
+    EXPECT_EQ(s.getString("loadingscene", ""), "");
+    s.setInt("lastracestatus", 1);
+    EXPECT_EQ(s.getFloat("lastracestatus", 2.5f), 2.5f);
+    EXPECT_EQ(s.getString("lastracestatus", "d"), "d");
+}
+
+TEST(SettingsStoreTest, DamagedFilesAreSetAsideAndGiveDefaults) {
+    const char* damaged[] = {
+        "",                                           // empty
+        "not a settings file\n",                      // wrong first line
+        "mivrel-settings 1\ni\tracetype\t12",         // cut mid-line (no newline)
+        "mivrel-settings 1\nx\tkey\t1\n",             // unknown type
+        "mivrel-settings 1\ni\tkey\tnotanumber\n",    // bad integer
+        "mivrel-settings 1\ni\tkey\t99999999999\n",   // integer out of range
+        "mivrel-settings 1\ns\tkey\tbad\\escape\n",   // bad escape
+        "\x89PNG\r\n\x1a\n garbage",
+    };
+    for (const char* content : damaged) {
+        TempDir tmp;
+        auto file = tmp.path() / "settings.txt";
+        { std::ofstream(file, std::ios::binary) << content; }
+        SettingsStore s(file);
+        EXPECT_EQ(s.getInt("racetype", 7), 7) << content;
+        EXPECT_EQ(s.getInt("key", 7), 7) << content;
+        ASSERT_FALSE(s.setAside().empty()) << content;
+        // Kept for inspection, byte for byte.
+        auto kept = readWholeFile(s.setAside());
+        ASSERT_TRUE(kept) << content;
+        EXPECT_EQ(std::string(kept->begin(), kept->end()), content);
+        // The game goes on: new values are written to a fresh file.
+        s.setInt("racetype", 0);
+        EXPECT_TRUE(s.flush());
+        SettingsStore again(file);
+        EXPECT_EQ(again.getInt("racetype", 7), 0);
+    }
+}
+
+TEST(SettingsStoreTest, AtomicWriteLeavesNoTemporaryAndReplacesWhole) {
+    TempDir tmp;
+    auto file = tmp.path() / "f.bin";
+    ASSERT_TRUE(writeFileAtomically(file, std::vector<uint8_t>(5000, 'a')));
+    ASSERT_TRUE(writeFileAtomically(file, {'b', 'c'}));
+    auto bytes = readWholeFile(file);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, (std::vector<uint8_t>{'b', 'c'}));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "f.bin.tmp"));
+    // A directory that does not exist: a failure, reported as one.
+    EXPECT_FALSE(writeFileAtomically(tmp.path() / "missing" / "f.bin", {'x'}));
+}
+
+TEST(DataDirTest, FollowsXdgDataHomeElseHome) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const char* oldHome = std::getenv("HOME");
+    std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+    setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
+    EXPECT_EQ(defaultDataDir(), std::filesystem::path("/tmp/xdg/mivrel/files"));
+    setenv("XDG_DATA_HOME", "", 1);
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(defaultDataDir(), std::filesystem::path("/home/player/.local/share/mivrel/files"));
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(defaultDataDir(), std::filesystem::path("/home/player/.local/share/mivrel/files"));
+    if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace mivrel
