@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     registerGameScenes(engine.scenes());
     if (!cl.scene.empty() && !engine.scenes().hasScene(cl.scene)) {
         std::fprintf(stderr, "mivrel: no scene named %s\n", cl.scene.c_str());
-        return 2;
+        return usage();
     }
     engine.scenes().openNow(kStartupScene);
 
