@@ -15,6 +15,7 @@
 #include "platform/app/headless.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
+#include "platform/services/system_language.h"
 #include "platform/storage/file_util.h"
 
 using namespace mivrel;
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mivrel: no scene named %s\n", cl.scene.c_str());
         return usage();
     }
+    // The language object reads this when the start-up scene creates it.
+    if (!cl.lang.empty()) setSystemLanguageOverride(cl.lang);
     engine.scenes().openNow(kStartupScene);
 
     // Headless runs without a limit play a short demo.
