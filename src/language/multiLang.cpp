@@ -1,5 +1,6 @@
 #include "language/multiLang.h"
 
+#include "platform/core/log.h"
 #include "platform/services/system_language.h"
 #include "platform/services/text_shaper.h"
 
@@ -96,7 +97,9 @@ std::string multiLang::Lang(const std::string& word) {
 
 void multiLang::awake() {
     instace = this;
-    langint = systemLanguage() == "ar" ? 1 : 0;
+    const std::string language = systemLanguage();
+    langint = language == "ar" ? 1 : 0;
+    Trace::line("language " + language + (langint == 1 ? " (Arabic)" : " (English)"));
     // Later scenes label their texts through this object.
     gameObject().dontDestroyOnLoad();
 }

@@ -8,9 +8,8 @@
 //      LANGUAGE on Linux);
 //   4. LANG;
 //   5. "en".
-// A variable that is set but names no language (empty, or "C"/"POSIX",
-// which mean the plain English locale) is taken as it stands: "C" gives
-// "en" and ends the search, an empty or unreadable one is skipped.
+// "C" and "POSIX" are the plain locale and count as English (so LC_ALL=C
+// ends the search); an empty or unreadable value is skipped.
 #pragma once
 
 #include <string>
