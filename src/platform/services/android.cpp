@@ -12,6 +12,7 @@
 
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
+#include "platform/services/screen_capture.h"
 
 extern char** environ;
 
@@ -118,6 +119,7 @@ private:
 
 DesktopPlatform::DesktopPlatform() : activity_(std::make_unique<DesktopActivity>(*this)) {
     urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };  // failure is silent
+    screenCapturer = [](const std::string& path) { ScreenCapture::request(path); };
     pictureOpener = [](const std::string& path) { launchDetached("xdg-open", {path}); };
 }
 
