@@ -2,22 +2,39 @@
 // a window or fed by a script headless. Pointers press the canvas's buttons
 // and toggles; keys and controller sticks press the driving controls through
 // bindings that call the same press/release operations as on-screen buttons.
+//
+// Events are queued as they come and handled in beginFrame, in order, with
+// the canvas laid out for the frame's screen size: every finger (and the
+// mouse) presses the control under it, sliding off a held button releases
+// it, lifting inside clicks it. Keys and controller inputs are handed to the
+// InputBindings of the running scenes after each event.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "platform/input/input_code.h"
+#include "platform/ui/canvas.h"
 
 union SDL_Event;
 
 namespace mivrel {
 
+class Button;
+class Component;
 class SceneManager;
+class Toggle;
 
 class InputSystem {
 public:
     static InputSystem& get();
 
-    // Window backend: every SDL event, with the window's size in pixels.
+    // Window backend: every SDL event, with the window's size in pixels
+    // (the drawable size; mouse positions in window points are scaled to it).
     void handleSdlEvent(const SDL_Event& e, int windowW, int windowH);
     // Before the frame's logic runs (edge states, held keys to bindings).
     void beginFrame(SceneManager& scenes, int screenW, int screenH);
@@ -29,10 +46,75 @@ public:
     // Keys by SDL keycode.
     void keyDown(int sdlKey);
     void keyUp(int sdlKey);
+    // Game controller, by SDL_GameControllerAxis / SDL_GameControllerButton.
+    // Sticks -1..1 (y down positive, as SDL reports), triggers 0..1.
+    void controllerAxis(int sdlAxis, float value);
+    void controllerButton(int sdlButton, bool down);
 
     // The back key (Escape on desktop, the device's back key on Android):
     // true during the frame in which it went down.
     bool backKeyDown() const;
+
+    // Held right now (after the last beginFrame). For an axis half, with the
+    // on/off thresholds below.
+    bool isDown(InputCode c) const;
+    // When it went down (a growing count); 0 if it is not down.
+    uint64_t downOrder(InputCode c) const;
+    float controllerAxisValue(int sdlAxis) const;
+    // The virtual axes "Horizontal" and "Vertical" (see axes.h).
+    float axis(const std::string& name) const;
+    void setScriptedAxis(const std::string& name, float value);
+
+    // Pointers holding a control right now.
+    int heldPointers() const;
+
+    // A control that goes away (hidden or destroyed) is dropped by the
+    // pointer holding it, without calls.
+    void letGo(const Component* control);
+    // Forgets every held key, pointer and queued event (tests, focus loss).
+    void reset();
+
+    // A stick or trigger counts as pressed above kAxisOn and stays pressed
+    // until it falls below kAxisOff, so a stick resting near the threshold
+    // does not chatter.
+    static constexpr float kAxisOn = 0.5f;
+    static constexpr float kAxisOff = 0.3f;
+    // Stick travel ignored around the centre by the virtual axes.
+    static constexpr float kDeadZone = 0.15f;
+
+private:
+    InputSystem() = default;
+
+    struct Event {
+        enum Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, PadAxis, PadButtonDown, PadButtonUp, LoseAll } kind;
+        int id = 0;
+        float x = 0, y = 0;
+    };
+    struct Finger {
+        bool down = false;
+        float x = 0, y = 0;
+        Button* button = nullptr;
+        Toggle* toggle = nullptr;
+        ScreenRect rect;
+    };
+
+    void handle(const Event& e, SceneManager& scenes, int w, int h);
+    void press(InputCode c);
+    void unpress(InputCode c);
+    void applyBindings(SceneManager& scenes);
+    const std::vector<UiElement>& layout(SceneManager& scenes, int w, int h);
+
+    std::deque<Event> queue_;
+    std::map<int, Finger> fingers_;
+    std::map<InputCode, uint64_t> down_;
+    std::map<int, float> padAxes_;
+    std::map<std::string, float> scripted_;
+    std::map<int64_t, int> touchIds_;  // SDL finger id -> our finger number
+    uint64_t order_ = 0;
+    bool back_ = false;
+    bool padSubsystem_ = false;
+    std::vector<UiElement> layout_;
+    bool layoutValid_ = false;
 };
 
 }  // namespace mivrel

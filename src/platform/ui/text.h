@@ -1,9 +1,10 @@
 // A text on the canvas: content, colour, size, alignment and line spacing.
-// Drawing is the renderer's; this is what scripts read and set.
+// Drawing is the canvas's (ui_draw.h); this is what scripts read and set.
 #pragma once
 
 #include <string>
 
+#include "platform/core/math.h"
 #include "platform/scene/game_object.h"
 
 namespace mivrel {
@@ -24,6 +25,13 @@ public:
     // Factor of the font's line height between lines; a negative factor
     // draws each following line above the one before.
     float lineSpacing = 1.0f;
+    bool enabled = true;
+    bool bold = false;
+    // Long lines break at spaces to fit the rect's width ('\n' always breaks).
+    bool wordWrap = true;
+    // A soft drop shadow under the glyphs, for texts over the 3D view.
+    bool shadow = false;
+    Color shadowColor{0, 0, 0, 0.6f};
 };
 
 }  // namespace mivrel

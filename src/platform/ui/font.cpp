@@ -1,0 +1,423 @@
+#include "platform/ui/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <tuple>
+
+#include "platform/core/log.h"
+
+namespace mivrel {
+
+std::vector<uint32_t> decodeUtf8(const std::string& s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > n) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are malformed.
+        static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+namespace {
+
+constexpr int kAtlasStart = 1024;
+constexpr int kAtlasMax = 2048;
+constexpr int kPad = 1;
+
+// Code points that take no room and draw nothing whatever the font says:
+// direction marks, joiners, the byte-order mark.
+bool zeroWidth(uint32_t cp) {
+    return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2069) ||
+           cp == 0xFEFF || cp == 0x00AD;
+}
+
+// Arabic presentation forms the main font has to draw (alef, lam initial,
+// lam-alef, beh initial, yeh final, Persian keheh).
+constexpr uint32_t kArabicProbe[] = {0xFE8D, 0xFEDF, 0xFEFB, 0xFE91, 0xFEF2, 0xFB8E};
+
+struct Face {
+    FT_Face face = nullptr;
+    std::string path;
+    std::string key;  // path and face index
+    int pixelSize = 0;
+};
+
+struct GlyphKey {
+    int face;
+    uint32_t index;
+    int size;
+    bool embolden;
+    bool operator<(const GlyphKey& o) const {
+        return std::tie(face, index, size, embolden) < std::tie(o.face, o.index, o.size, o.embolden);
+    }
+};
+
+struct Resolved {
+    int face = -1;  // -1: no font has it
+    uint32_t index = 0;
+    bool embolden = false;  // bold asked for but only a regular face has it
+};
+
+std::string matchFile(const char* name, int* indexOut) {
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+    if (!pat) return {};
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* m = FcFontMatch(nullptr, pat, &res);
+    std::string out;
+    if (m) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file) out = reinterpret_cast<char*>(file);
+        int idx = 0;
+        FcPatternGetInteger(m, FC_INDEX, 0, &idx);
+        if (indexOut) *indexOut = idx;
+        FcPatternDestroy(m);
+    }
+    FcPatternDestroy(pat);
+    return out;
+}
+
+}  // namespace
+
+struct FontSystem::Impl {
+    FT_Library ft = nullptr;
+    bool fcReady = false;
+    std::vector<Face> faces;  // 0: main regular; bold main (if any) at boldFace
+    int boldFace = -1;
+    std::map<std::pair<uint32_t, bool>, Resolved> resolved;
+    std::map<GlyphKey, GlyphInfo> glyphs;
+    std::map<std::pair<int, bool>, LineMetrics> metrics;
+    std::map<std::string, int> faceByPath;
+    GlyphInfo empty;
+
+    Texture atlasImage;
+    int shelfX = 0, shelfY = 0, shelfH = 0;
+    bool clearPending = false;
+
+    Impl() {
+        if (FT_Init_FreeType(&ft) != 0) {
+            ft = nullptr;
+            return;
+        }
+        fcReady = FcInit() == FcTrue;
+        openMainFonts();
+        newAtlas(kAtlasStart);
+    }
+
+    ~Impl() {
+        for (Face& f : faces)
+            if (f.face) FT_Done_Face(f.face);
+        if (ft) FT_Done_FreeType(ft);
+    }
+
+    int openFace(const std::string& path, int index) {
+        std::string key = path + "#" + std::to_string(index);
+        if (auto it = faceByPath.find(key); it != faceByPath.end()) return it->second;
+        FT_Face f = nullptr;
+        if (FT_New_Face(ft, path.c_str(), index, &f) != 0) return -1;
+        if (!FT_IS_SCALABLE(f)) {  // fixed-size bitmap fonts (colour emoji) do not scale with the canvas
+            FT_Done_Face(f);
+            return -1;
+        }
+        faces.push_back({f, path, key, 0});
+        int id = int(faces.size()) - 1;
+        faceByPath[key] = id;
+        return id;
+    }
+
+    bool coversArabic(int face) {
+        for (uint32_t cp : kArabicProbe)
+            if (FT_Get_Char_Index(faces[face].face, cp) == 0) return false;
+        return true;
+    }
+
+    void openMainFonts() {
+        if (!ft) return;
+        // The first candidate that draws the Arabic presentation forms wins;
+        // failing that, the first that opens at all.
+        const char* candidates[] = {"DejaVu Sans", "Noto Sans", "sans-serif"};
+        int chosen = -1;
+        if (fcReady) {
+            for (const char* c : candidates) {
+                int idx = 0;
+                std::string file = matchFile(c, &idx);
+                if (file.empty()) continue;
+                int id = openFace(file, idx);
+                if (id < 0) continue;
+                if (coversArabic(id)) {
+                    chosen = id;
+                    break;
+                }
+                if (chosen < 0) chosen = id;
+            }
+        }
+        if (chosen < 0) {
+            // No fontconfig (or nothing it knows): the usual Debian and Android places.
+            const char* paths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                   "/system/fonts/DroidSans.ttf", "/system/fonts/Roboto-Regular.ttf"};
+            for (const char* p : paths)
+                if (std::filesystem::exists(p) && (chosen = openFace(p, 0)) >= 0) break;
+        }
+        if (chosen < 0) {
+            Log::line("mivrel: no font found; texts are not drawn");
+            return;
+        }
+        if (chosen != 0) std::swap(faces[0], faces[chosen]);  // the main font is face 0
+        faceByPath.clear();
+        for (size_t i = 0; i < faces.size(); ++i) faceByPath[faces[i].key] = int(i);
+
+        // Its bold sibling, for titles.
+        if (fcReady) {
+            std::string family = faces[0].face->family_name ? faces[0].face->family_name : "sans-serif";
+            int idx = 0;
+            std::string file = matchFile((family + ":bold").c_str(), &idx);
+            if (!file.empty() && file != faces[0].path) {
+                int id = openFace(file, idx);
+                if (id >= 0 && (faces[id].face->style_flags & FT_STYLE_FLAG_BOLD)) boldFace = id;
+            }
+        }
+    }
+
+    // A font that has the character, found through fontconfig.
+    int fallbackFace(uint32_t cp) {
+        if (!fcReady) return -1;
+        FcPattern* pat = FcPatternCreate();
+        FcCharSet* cs = FcCharSetCreate();
+        FcCharSetAddChar(cs, cp);
+        FcPatternAddCharSet(pat, FC_CHARSET, cs);
+        FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult res;
+        FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &res);
+        int found = -1;
+        if (set) {
+            for (int i = 0; i < set->nfont && found < 0; ++i) {
+                FcCharSet* fontCs = nullptr;
+                if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &fontCs) != FcResultMatch) continue;
+                if (!FcCharSetHasChar(fontCs, cp)) continue;
+                FcChar8* file = nullptr;
+                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+                int idx = 0;
+                FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &idx);
+                int id = openFace(reinterpret_cast<char*>(file), idx);
+                if (id >= 0 && FT_Get_Char_Index(faces[id].face, cp) != 0) found = id;
+            }
+            FcFontSetDestroy(set);
+        }
+        FcCharSetDestroy(cs);
+        FcPatternDestroy(pat);
+        return found;
+    }
+
+    Resolved resolve(uint32_t cp, bool bold) {
+        auto key = std::make_pair(cp, bold);
+        if (auto it = resolved.find(key); it != resolved.end()) return it->second;
+        Resolved r;
+        if (bold && boldFace >= 0) {
+            if (FT_UInt gi = FT_Get_Char_Index(faces[boldFace].face, cp)) r = {boldFace, gi, false};
+        }
+        if (r.face < 0) {
+            // Loaded faces first (main, then fallbacks found earlier), then fontconfig.
+            for (size_t i = 0; i < faces.size() && r.face < 0; ++i) {
+                if (int(i) == boldFace) continue;
+                if (FT_UInt gi = FT_Get_Char_Index(faces[i].face, cp)) r = {int(i), gi, bold};
+            }
+            if (r.face < 0) {
+                int f = fallbackFace(cp);
+                if (f >= 0) r = {f, FT_Get_Char_Index(faces[f].face, cp), bold};
+            }
+        }
+        resolved[key] = r;
+        return r;
+    }
+
+    bool setSize(int face, int px) {
+        Face& f = faces[face];
+        if (f.pixelSize == px) return true;
+        if (FT_Set_Pixel_Sizes(f.face, 0, px) != 0) return false;
+        f.pixelSize = px;
+        return true;
+    }
+
+    void newAtlas(int size) {
+        auto img = std::make_shared<Image>(size, size, "glyph atlas");
+        for (size_t i = 3; i < img->rgba.size(); i += 4) img->rgba[i] = 0;
+        uint64_t v = atlasImage ? atlasImage->version + 1 : 1;
+        img->version = v;
+        atlasImage = img;
+        shelfX = shelfY = shelfH = 0;
+    }
+
+    // Room for a w x h bitmap; false when even the largest atlas is full.
+    bool place(int w, int h, int& x, int& y) {
+        Image& img = *atlasImage;
+        if (w + 2 * kPad > img.width) return false;
+        if (shelfX + w + 2 * kPad > img.width) {
+            shelfY += shelfH;
+            shelfX = 0;
+            shelfH = 0;
+        }
+        if (shelfY + h + 2 * kPad > img.height) {
+            if (img.width >= kAtlasMax) return false;
+            grow();
+            return place(w, h, x, y);
+        }
+        x = shelfX + kPad;
+        y = shelfY + kPad;
+        shelfX += w + 2 * kPad;
+        shelfH = std::max(shelfH, h + 2 * kPad);
+        return true;
+    }
+
+    // Doubles the atlas, keeping the glyphs where they are.
+    void grow() {
+        Texture old = atlasImage;
+        const int size = old->width * 2;
+        auto img = std::make_shared<Image>(size, size, "glyph atlas");
+        for (size_t i = 3; i < img->rgba.size(); i += 4) img->rgba[i] = 0;
+        for (int row = 0; row < old->height; ++row)
+            std::copy_n(old->pixel(0, row), size_t(old->width) * 4, img->pixel(0, row));
+        img->version = old->version + 1;
+        atlasImage = img;
+        // The shelves go on below the old glyphs, now across the full width.
+        shelfY = shelfY + shelfH;
+        shelfX = 0;
+        shelfH = 0;
+    }
+
+    const GlyphInfo& rasterise(uint32_t cp, int px, bool bold) {
+        if (cp < 0x20 || zeroWidth(cp)) return empty;
+        if (cp == '\t') cp = ' ';
+        Resolved r = resolve(cp, bold);
+        bool missing = r.face < 0;
+        if (missing) r = {0, 0, bold && boldFace < 0};  // the main font's box for "no such glyph"
+        GlyphKey key{r.face, r.index, px, r.embolden};
+        if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
+
+        GlyphInfo g;
+        g.missing = missing;
+        if (setSize(r.face, px) && FT_Load_Glyph(faces[r.face].face, r.index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
+            FT_GlyphSlot slot = faces[r.face].face->glyph;
+            if (r.embolden) FT_GlyphSlot_Embolden(slot);
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+                const FT_Bitmap& bm = slot->bitmap;
+                g.advance = slot->advance.x / 64.0f;
+                g.left = slot->bitmap_left;
+                g.top = slot->bitmap_top;
+                g.width = int(bm.width);
+                g.height = int(bm.rows);
+                int x = 0, y = 0;
+                if (g.width > 0 && g.height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY && place(g.width, g.height, x, y)) {
+                    Image& img = *atlasImage;
+                    for (int row = 0; row < g.height; ++row) {
+                        const unsigned char* src = bm.buffer + row * bm.pitch;
+                        for (int col = 0; col < g.width; ++col) img.pixel(x + col, y + row)[3] = src[col];
+                    }
+                    ++img.version;
+                    g.drawable = true;
+                    g.atlasX = x;
+                    g.atlasY = y;
+                } else if (g.width > 0 && g.height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                    clearPending = true;  // full: start afresh next frame, skip the glyph now
+                    return empty;
+                }
+            }
+        }
+        return glyphs.emplace(key, g).first->second;
+    }
+
+    LineMetrics lineMetrics(int px, bool bold) {
+        auto key = std::make_pair(px, bold);
+        if (auto it = metrics.find(key); it != metrics.end()) return it->second;
+        LineMetrics m;
+        int face = bold && boldFace >= 0 ? boldFace : 0;
+        if (setSize(face, px)) {
+            const FT_Size_Metrics& sm = faces[face].face->size->metrics;
+            m.ascender = sm.ascender / 64.0f;
+            m.descender = -sm.descender / 64.0f;
+            m.lineHeight = sm.height / 64.0f;
+        }
+        if (m.lineHeight <= 0) {
+            m.ascender = px * 0.8f;
+            m.descender = px * 0.2f;
+            m.lineHeight = px * 1.15f;
+        }
+        metrics[key] = m;
+        return m;
+    }
+};
+
+FontSystem& FontSystem::get() {
+    static FontSystem fs;
+    return fs;
+}
+
+FontSystem::FontSystem() : impl_(std::make_unique<Impl>()) {}
+FontSystem::~FontSystem() = default;
+
+bool FontSystem::available() { return impl_->ft && !impl_->faces.empty(); }
+
+const Texture& FontSystem::atlas() { return impl_->atlasImage; }
+
+static int clampSize(int px) { return std::clamp(px, 2, 256); }
+
+LineMetrics FontSystem::lineMetrics(int pixelSize, bool bold) {
+    if (!available()) return {};
+    return impl_->lineMetrics(clampSize(pixelSize), bold);
+}
+
+const GlyphInfo& FontSystem::glyph(uint32_t codepoint, int pixelSize, bool bold) {
+    if (!available()) return impl_->empty;
+    return impl_->rasterise(codepoint, clampSize(pixelSize), bold);
+}
+
+std::string FontSystem::fontFileFor(uint32_t codepoint, bool bold) {
+    if (!available()) return {};
+    Resolved r = impl_->resolve(codepoint, bold);
+    return r.face < 0 ? std::string() : impl_->faces[r.face].path;
+}
+
+std::string FontSystem::mainFontFile() { return available() ? impl_->faces[0].path : std::string(); }
+
+void FontSystem::beginLayout() {
+    if (!impl_->clearPending) return;
+    impl_->clearPending = false;
+    impl_->glyphs.clear();
+    impl_->newAtlas(kAtlasStart);
+}
+
+}  // namespace mivrel
