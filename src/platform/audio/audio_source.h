@@ -42,13 +42,15 @@ public:
     int channel = -1;
     double startedAt = -1;  // game time of the last play(); -1 never
     int playCount = 0;      // how many times play() was called
+    int oneShotCount = 0;   // how many times playOneShot() was called
+    AudioClipPtr lastOneShot;
 
 private:
     bool playing_ = false;
     friend class AudioSystem;
 };
 
-// The one global volume of the game, 0..1.
+// The one global volume of the game, 0..1 (applied over every source's own).
 class AudioListener {
 public:
     static void setVolume(float v);

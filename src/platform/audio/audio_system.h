@@ -1,5 +1,12 @@
 // The sound output: SDL2_mixer in a window, or the null backend (headless
 // and tests), which keeps the same play state without a device.
+//
+// Every AudioSource plays on a mixer channel of its own. A source whose
+// pitch may change while it plays (a looping source, or one started at a
+// pitch other than 1) is resampled on its channel as it plays, so an engine
+// sound follows the car's speed without restarting. The null backend counts
+// a non-looping clip as playing until its length (divided by the pitch) has
+// passed in game time.
 #pragma once
 
 namespace mivrel {
@@ -11,6 +18,11 @@ public:
     static void init(bool device);
     static void shutdown();
     static bool hasDevice();
+
+    // Hands changed volumes and pitches of playing sources to the mixer and
+    // notes finished sounds. Runs at the end of every frame by itself (from
+    // the scenes that hold sources); calling it again in a frame is harmless.
+    static void update();
 };
 
 }  // namespace mivrel
