@@ -17,6 +17,7 @@
 #include "platform/scene/engine.h"
 #include "platform/services/system_language.h"
 #include "platform/storage/file_util.h"
+#include "progress/save_dump.h"
 
 using namespace mivrel;
 
@@ -84,7 +85,7 @@ bool parse(int argc, char** argv, CommandLine& cl) {
             if (!value(v) || !*v) return false;
             cl.run.screenshotPath = v;
         } else if (a == "--dump-save") {
-            if (!value(v)) return false;
+            if (!value(v) || !*v) return false;
             cl.dumpSave = v;
         } else {
             return false;
@@ -99,6 +100,12 @@ bool parse(int argc, char** argv, CommandLine& cl) {
 int main(int argc, char** argv) {
     CommandLine cl;
     if (!parse(argc, argv, cl)) return usage();
+
+    if (!cl.dumpSave.empty()) {
+        SaveDump d = dumpSaveFile(cl.dumpSave);
+        std::fwrite(d.text.data(), 1, d.text.size(), stdout);
+        return d.exitCode;
+    }
 
     Trace::enable(cl.trace);
     if (cl.dataDir.empty()) cl.dataDir = defaultDataDir();

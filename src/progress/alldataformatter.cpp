@@ -1,0 +1,158 @@
+#include "progress/alldataformatter.h"
+
+#include <map>
+
+#include "platform/storage/nrbf.h"
+#include "progress/alldata.h"
+#include "progress/build_settings.h"
+#include "progress/saved_fields.h"
+
+namespace mivrel {
+
+namespace {
+// The record's arrays, shared without copying: the snapshot lives only as
+// long as the save that makes it, and the record outlives it.
+alldataformatter::Array share(const std::vector<int32_t>& v) {
+    return alldataformatter::Array(std::shared_ptr<void>(), &v);
+}
+}  // namespace
+
+alldataformatter::alldataformatter(const alldata& r) {
+#define MIVREL_COPY(name) name = r.name;
+    MIVREL_SAVED_INT32_FIELDS(MIVREL_COPY)
+    MIVREL_SAVED_BOOL_FIELDS(MIVREL_COPY)
+#undef MIVREL_COPY
+#define MIVREL_SHARE(name) name = share(r.name);
+    MIVREL_SAVED_ARRAY_FIELDS(MIVREL_SHARE)
+#undef MIVREL_SHARE
+}
+
+std::vector<uint8_t> alldataformatter::serialize() const {
+    std::vector<nrbf::WriteMember> members;
+    members.reserve(54);
+#define MIVREL_INT(name) members.push_back(nrbf::WriteMember::ofInt32(#name, name));
+#define MIVREL_BOOL(name) members.push_back(nrbf::WriteMember::ofBoolean(#name, name));
+#define MIVREL_ARRAY(name) members.push_back(nrbf::WriteMember::ofInt32Array(#name, name.get()));
+    MIVREL_SAVED_INT32_FIELDS(MIVREL_INT)
+    MIVREL_SAVED_BOOL_FIELDS(MIVREL_BOOL)
+    MIVREL_SAVED_ARRAY_FIELDS(MIVREL_ARRAY)
+#undef MIVREL_INT
+#undef MIVREL_BOOL
+#undef MIVREL_ARRAY
+    return nrbf::writeClass(kClassName, kCodeModuleName, members);
+}
+
+namespace {
+
+using Outcome = SaveFileRead;
+
+// Reads the fields of the root object by name. Any field missing or of
+// another type makes the stream unreadable as a progress record.
+class FieldReader {
+public:
+    explicit FieldReader(const nrbf::ClassNode& root) : root_(root) {}
+
+    std::string error;
+
+    void int32(const char* name, int32_t& out) {
+        const nrbf::Value* v = find(name);
+        if (!v) return;
+        if (v->kind != nrbf::Value::Kind::Primitive || !v->primitive.isInt32()) return wrongType(name, "Int32");
+        out = v->primitive.asInt32();
+    }
+    void boolean(const char* name, bool& out) {
+        const nrbf::Value* v = find(name);
+        if (!v) return;
+        if (v->kind != nrbf::Value::Kind::Primitive || !v->primitive.isBoolean()) return wrongType(name, "Boolean");
+        out = v->primitive.asBoolean();
+    }
+    void array(const char* name, alldataformatter::Array& out) {
+        const nrbf::Value* v = find(name);
+        if (!v) return;
+        if (v->isNull()) {
+            out = nullptr;
+            return;
+        }
+        const nrbf::ArrayNode* a = v->kind == nrbf::Value::Kind::Node ? v->node->asArray() : nullptr;
+        std::optional<std::vector<int32_t>> elements;
+        if (a) elements = a->int32Elements();
+        if (!elements) return wrongType(name, "Int32[]");
+        // One array named by two fields is one array here too.
+        auto& shared = arrays_[a];
+        if (!shared) shared = std::make_shared<const std::vector<int32_t>>(std::move(*elements));
+        out = shared;
+    }
+
+private:
+    const nrbf::Value* find(const char* name) {
+        if (!error.empty()) return nullptr;
+        const nrbf::Value* v = root_.member(name);
+        if (!v) error = std::string("member ") + name + " is missing";
+        return v;
+    }
+    void wrongType(const char* name, const char* want) { error = std::string("member ") + name + " is not " + want; }
+
+    const nrbf::ClassNode& root_;
+    std::map<const nrbf::ArrayNode*, alldataformatter::Array> arrays_;
+};
+
+}  // namespace
+
+SaveFileRead alldataformatter::deserialize(const uint8_t* data, size_t size) {
+    Outcome out;
+    nrbf::ReadResult r = nrbf::read(data, size);
+    if (!r.ok()) {
+        out.reason = r.error;
+        return out;
+    }
+    const nrbf::Node* root = r.document->root.node;
+    const nrbf::ClassNode* cls = root ? root->asClass() : nullptr;
+    if (!cls || cls->name != kClassName) {
+        out.status = Outcome::Status::OtherClass;
+        out.className = root ? root->typeName() : "null";
+        return out;
+    }
+    alldataformatter f;
+    FieldReader fr(*cls);
+#define MIVREL_INT(name) fr.int32(#name, f.name);
+#define MIVREL_BOOL(name) fr.boolean(#name, f.name);
+#define MIVREL_ARRAY(name) fr.array(#name, f.name);
+    MIVREL_SAVED_INT32_FIELDS(MIVREL_INT)
+    MIVREL_SAVED_BOOL_FIELDS(MIVREL_BOOL)
+    MIVREL_SAVED_ARRAY_FIELDS(MIVREL_ARRAY)
+#undef MIVREL_INT
+#undef MIVREL_BOOL
+#undef MIVREL_ARRAY
+    if (!fr.error.empty()) {
+        out.reason = fr.error;
+        return out;
+    }
+    out.status = Outcome::Status::Read;
+    out.record = std::move(f);
+    return out;
+}
+
+std::string alldataformatter::describe() const {
+    std::string s;
+    s.reserve(800);
+#define MIVREL_INT(name) s += #name "=" + std::to_string(name) + "\n";
+#define MIVREL_BOOL(name) s += #name "=" + std::string(name ? "true" : "false") + "\n";
+#define MIVREL_ARRAY(name)                                         \
+    s += #name "=";                                                \
+    if (!name) s += "null";                                        \
+    else                                                           \
+        for (size_t i = 0; i < name->size(); ++i) {                \
+            if (i) s += ",";                                       \
+            s += std::to_string((*name)[i]);                       \
+        }                                                          \
+    s += "\n";
+    MIVREL_SAVED_INT32_FIELDS(MIVREL_INT)
+    MIVREL_SAVED_BOOL_FIELDS(MIVREL_BOOL)
+    MIVREL_SAVED_ARRAY_FIELDS(MIVREL_ARRAY)
+#undef MIVREL_INT
+#undef MIVREL_BOOL
+#undef MIVREL_ARRAY
+    return s;
+}
+
+}  // namespace mivrel
