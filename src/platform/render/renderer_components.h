@@ -2,7 +2,9 @@
 // materials, cameras, the sun light, particle effects.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,16 @@ struct Material {
     std::map<std::string, float> floats;  // named properties, e.g. the sky's "_Rotation"
     bool unlit = false;               // sky, lights, UI-like effects
     bool transparent = false;
+    float specular = 0;               // 0 matte .. 1 glossy (car paint, glass)
+    bool doubleSided = false;         // thin sheets seen from both sides (signs, leaves)
     float getFloat(const std::string& name, float def = 0) const {
         auto it = floats.find(name);
         return it == floats.end() ? def : it->second;
     }
     void setFloat(const std::string& name, float v) { floats[name] = v; }
 };
+
+struct MeshRendererCache;
 
 class MeshRenderer : public Component {
 public:
@@ -37,6 +43,17 @@ public:
     bool isStatic = false;            // never moves: may be batched
 
     Material& material() { return materials.at(0); }
+
+    MeshRenderer();
+    ~MeshRenderer() override;
+    void onAttached() override;
+    void onDetached() override;
+
+private:
+    friend class RenderRegistry;
+    friend class StaticBatcher;
+    int registryIndex_ = -1;
+    std::unique_ptr<MeshRendererCache> cache_;  // the batcher's notes on this renderer
 };
 
 class Camera : public Component {
@@ -51,6 +68,10 @@ public:
     bool isMain = false;  // the one a "MainCamera"-tagged object carries
     bool orthographic = false;
     float orthographicSize = 50;  // half height in metres, for minimaps
+
+    ~Camera() override;
+    void onAttached() override;
+    void onDetached() override;
 };
 
 // The sun: lights along its object's forward direction.
@@ -58,6 +79,10 @@ class Light : public Component {
 public:
     Color color{1, 0.96f, 0.9f, 1};
     float intensity = 1.0f;
+
+    ~Light() override;
+    void onAttached() override;
+    void onDetached() override;
 };
 
 // Scene lighting and the sky, one per scene (on any object).
@@ -67,6 +92,13 @@ public:
     Color fogColor{0.7f, 0.78f, 0.88f, 1};
     float fogStart = 150, fogEnd = 600;
     Material* sky = nullptr;  // the sky dome's material; "_Rotation" turns it (degrees)
+    // A material the sky may point at when no renderer holds one: the dome is
+    // drawn by the renderer itself around each perspective camera.
+    Material skyMaterial;
+
+    ~Environment() override;
+    void onAttached() override;
+    void onDetached() override;
 };
 
 // Billboards thrown from the object: dust, sand, sparks.
@@ -79,6 +111,16 @@ public:
     float rate = 30;          // particles per second while playing
     float spreadDegrees = 25; // cone around the object's forward
     float gravity = 0.5f;     // fraction of 9.81 m/s^2 pulling particles down
+    bool looping = true;      // false: stops by itself after `duration` seconds
+    float duration = 1.0f;    // emitting time of a non-looping effect
+    int burst = 0;            // particles thrown at once by play()
+    float endSize = 2.0f;     // size at the end of a particle's life, times startSize
+    int maxParticles = 500;
+
+    ~ParticleSystem() override;
+    void onAttached() override;
+    void onDetached() override;
+    void onActiveChanged(bool active) override;
 
     void play();
     void stop();
@@ -93,8 +135,11 @@ public:
     const std::vector<Particle>& particles() const { return particles_; }
 
 private:
+    void emit(int count);
     bool playing_ = false;
     float emitDebt_ = 0;
+    float playTime_ = 0;
+    uint32_t seed_ = 0x9e3779b9u;
     std::vector<Particle> particles_;
 };
 

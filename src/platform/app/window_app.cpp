@@ -1,0 +1,178 @@
+#include "platform/app/window_app.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/audio/audio_system.h"
+#include "platform/input/input_system.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/services/screen_capture.h"
+#include "platform/ui/ui_draw.h"
+
+namespace mivrel {
+
+namespace {
+// The longest frame the game is told about: after a stall (a scene load, a
+// dragged window) the game goes on as if a tenth of a second had passed.
+constexpr double kMaxFrameSeconds = 0.1;
+}  // namespace
+
+struct WindowApp::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    std::unique_ptr<GlRenderer> renderer;
+    bool gles = false;
+    bool fullscreen = false;
+    bool minimised = false;
+    bool audio = false;
+
+    ~Impl() {
+        renderer.reset();  // its GPU objects go while the context lives
+        if (audio) AudioSystem::shutdown();
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    }
+
+    void toggleFullscreen() {
+        fullscreen = !fullscreen;
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+
+    // Handles what the window itself answers to; the rest goes to input.
+    void pollEvents(Engine& engine) {
+        SDL_Event e;
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    engine.requestQuit();
+                    continue;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
+                    if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                        e.window.event == SDL_WINDOWEVENT_SHOWN)
+                        minimised = false;
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) engine.requestQuit();
+                    break;
+                case SDL_KEYDOWN:
+                    if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                                          (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+                        toggleFullscreen();
+                        continue;
+                    }
+                    break;
+                default:
+                    break;
+            }
+            // Input scales mouse positions from window points to these pixels.
+            InputSystem::get().handleSdlEvent(e, dw, dh);
+        }
+    }
+};
+
+WindowApp::WindowApp() : impl_(std::make_unique<Impl>()) {}
+WindowApp::~WindowApp() = default;
+
+std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, int height, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return nullptr;
+    };
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
+
+    std::unique_ptr<WindowApp> app(new WindowApp());
+    Impl& im = *app->impl_;
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Desktop GL 3.3 core first, then GLES 3.0 (phones, some embedded systems).
+    for (int attempt = 0; attempt < 2 && !im.gl; ++attempt) {
+        im.gles = attempt == 1;
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, im.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, im.gles ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        if (im.window) SDL_DestroyWindow(im.window);
+        im.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (!im.window) continue;
+        im.gl = SDL_GL_CreateContext(im.window);
+    }
+    if (!im.window) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    if (!im.gl) return fail(std::string("no OpenGL 3.3 or GLES 3.0 context: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(im.window, im.gl);
+    SDL_GL_SetSwapInterval(1);  // vsync where the system has it
+
+    std::string err;
+    im.renderer = GlRenderer::create(im.gles, &err);
+    if (!im.renderer) return fail("the renderer's shaders do not build here: " + err);
+
+    AudioSystem::init(true);
+    im.audio = true;
+    return app;
+}
+
+void WindowApp::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(impl_->window, &w, &h); }
+
+uint64_t WindowApp::run(Engine& engine, const RunOptions& opt) {
+    Impl& im = *impl_;
+    screenshotWritten_ = false;
+    uint64_t frames = 0;
+    const bool fixedStep = opt.frameTime.has_value();
+    // With a fixed frame time the game time of a run is counted in frames,
+    // exactly as headless runs count it.
+    uint64_t frameLimit = opt.frames.value_or(UINT64_MAX);
+    if (fixedStep && opt.seconds)
+        frameLimit = std::min<uint64_t>(frameLimit, static_cast<uint64_t>(*opt.seconds / *opt.frameTime + 1e-6));
+    double gameSeconds = 0;
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+
+    while (frames < frameLimit && !engine.quitRequested()) {
+        if (!fixedStep && opt.seconds && gameSeconds >= *opt.seconds - 1e-9) break;
+        im.pollEvents(engine);
+        if (engine.quitRequested()) break;
+        if (im.minimised || (SDL_GetWindowFlags(im.window) & SDL_WINDOW_MINIMIZED)) {
+            // Nothing runs while minimised; the clock restarts on return.
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        double dt = fixedStep ? *opt.frameTime : std::clamp((now - last) / freq, 0.0, kMaxFrameSeconds);
+        last = now;
+
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(im.window, &w, &h);
+        InputSystem::get().beginFrame(engine.scenes(), w, h);
+        engine.runFrameLogic(static_cast<float>(dt));
+        ++frames;
+        gameSeconds += dt;
+
+        const bool lastFrame = engine.quitRequested() || frames >= frameLimit ||
+                               (!fixedStep && opt.seconds && gameSeconds >= *opt.seconds - 1e-9);
+        const UiDrawList ui = buildUiDrawList(engine.scenes(), w, h);
+        im.renderer->drawFrame(engine.scenes(), w, h, &ui);
+        if (lastFrame && !opt.screenshotPath.empty()) ScreenCapture::request(opt.screenshotPath);
+        if (ScreenCapture::hasPending()) {
+            const bool wantsOurs = lastFrame && !opt.screenshotPath.empty();
+            const Image screen = im.renderer->readPixels(w, h);
+            ScreenCapture::fulfil(screen);
+            if (wantsOurs) {
+                const auto& written = ScreenCapture::written();
+                screenshotWritten_ = !written.empty() && written.back() == std::filesystem::path(opt.screenshotPath);
+            }
+        }
+        SDL_GL_SwapWindow(im.window);
+        engine.finishFrame();
+    }
+    return frames;
+}
+
+}  // namespace mivrel

@@ -1,0 +1,44 @@
+// The window backend: an SDL2 window with an OpenGL 3.3 core context (GLES
+// 3.0 where that is what the system offers), the real clock, keyboard,
+// mouse, touch and controllers, sound through the audio device.
+//
+//   F11 or Alt+Enter   fullscreen on/off
+//   closing the window  quits the game
+//
+// While the window is minimised the game does not run.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/app/run_options.h"
+#include "platform/scene/engine.h"
+
+namespace mivrel {
+
+class WindowApp {
+public:
+    // Opens the window; nullptr (with `error`) if there is no display or no
+    // GL context can be had, so the caller can run headless instead.
+    static std::unique_ptr<WindowApp> open(const std::string& title, int width, int height, std::string* error = nullptr);
+    ~WindowApp();
+
+    // Runs frames until a limit of `opt` is reached, the game asks to quit
+    // or the window is closed; writes opt.screenshotPath from the last frame
+    // drawn. Returns the number of frames run.
+    uint64_t run(Engine& engine, const RunOptions& opt);
+
+    // Size of the drawing surface in pixels (larger than the window's size
+    // in points on high-DPI screens).
+    void drawableSize(int& w, int& h) const;
+    bool screenshotWritten() const { return screenshotWritten_; }
+
+    struct Impl;
+
+private:
+    WindowApp();
+    std::unique_ptr<Impl> impl_;
+    bool screenshotWritten_ = false;
+};
+
+}  // namespace mivrel

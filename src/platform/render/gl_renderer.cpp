@@ -1,0 +1,823 @@
+#include "platform/render/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/gl_math.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/render_registry.h"
+#include "platform/render/shaders.h"
+#include "platform/render/sky.h"
+#include "platform/render/static_batcher.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui_draw.h"
+
+namespace mivrel {
+
+namespace {
+
+// ----------------------------------------------------------------- programs
+
+GLuint compileShader(GLenum kind, const std::string& src, std::string* err) {
+    GLuint s = glCreateShader(kind);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (err) *err += log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> loc;
+    GLint operator[](const char* name) {
+        auto it = loc.find(name);
+        if (it != loc.end()) return it->second;
+        GLint l = glGetUniformLocation(id, name);
+        loc.emplace(name, l);
+        return l;
+    }
+};
+
+bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::string* err) {
+    GLuint v = compileShader(GL_VERTEX_SHADER, shaders::prefix(gles, false) + vs, err);
+    GLuint f = compileShader(GL_FRAGMENT_SHADER, shaders::prefix(gles, true) + fs, err);
+    if (!v || !f) return false;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (err) *err += log;
+        glDeleteProgram(p);
+        return false;
+    }
+    out.id = p;
+    return true;
+}
+
+// ------------------------------------------------------------- GPU objects
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    struct Range {
+        GLsizei first = 0, count = 0;
+    };
+    std::vector<Range> submeshes;
+    Aabb bounds;
+    uint64_t version = 0;
+    std::weak_ptr<const Mesh> owner;
+    void release() {
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ibo) glDeleteBuffers(1, &ibo);
+        vao = vbo = ibo = 0;
+    }
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    uint64_t version = 0;
+    std::weak_ptr<Image> owner;
+};
+
+struct GpuBatch {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    BatchLook look;
+    Aabb bounds;
+    void release() {
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ibo) glDeleteBuffers(1, &ibo);
+        vao = vbo = ibo = 0;
+    }
+};
+
+struct GpuCell {
+    uint64_t version = 0;
+    Aabb bounds;
+    std::vector<GpuBatch> batches;
+    bool seen = false;
+};
+
+struct Vertex {
+    float p[3], n[3], uv[2];
+};
+
+// Smooth normals for meshes made without them.
+std::vector<Vec3> computeNormals(const Mesh& m) {
+    std::vector<Vec3> n(m.positions.size());
+    for (const auto& sub : m.submeshes)
+        for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+            const uint32_t a = sub[t], b = sub[t + 1], c = sub[t + 2];
+            if (a >= n.size() || b >= n.size() || c >= n.size()) continue;
+            const Vec3 fn = cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+            n[a] += fn;
+            n[b] += fn;
+            n[c] += fn;
+        }
+    for (Vec3& v : n) v = v.sqrLength() > 0 ? v.normalized() : Vec3{0, 1, 0};
+    return n;
+}
+
+// A moving renderer placed for this frame.
+struct Placed {
+    MeshRenderer* renderer;
+    const GpuMesh* mesh;
+    Mat4 model;
+    Aabb bounds;
+    bool mirrored;
+};
+
+struct DrawItem {
+    const GpuMesh* mesh;
+    int submesh;
+    const Material* material;
+    Mat4 model;
+    float distance;
+    bool mirrored;
+};
+
+float determinant3(const Mat4& m) {
+    return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+           m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+           m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+}
+
+// What the frame's lighting comes from.
+struct Lighting {
+    Vec3 sunDir{0.3f, 0.8f, 0.2f};  // towards the sun
+    Vec3 sunColor{0, 0, 0};
+    Vec3 ambient{0.55f, 0.57f, 0.62f};
+    Vec3 fogColor{0.7f, 0.78f, 0.88f};
+    float fogStart = 1e6f, fogEnd = 2e6f;
+    const Material* sky = nullptr;
+};
+
+}  // namespace
+
+// ================================================================== Impl
+
+struct GlRenderer::Impl {
+    bool gles = false;
+    Program lit, sky, particle, ui;
+    GLuint whiteTex = 0, particleTex = 0, skyFallbackTex = 0;
+    GpuMesh skyDome;
+    GLuint dynVao = 0, dynVbo = 0;  // particles
+    GLuint uiVao = 0, uiVbo = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Image*, GpuTexture> textures;
+    std::unordered_map<int64_t, GpuCell> cells;
+    StaticBatcher batcher;
+    uint64_t frame = 0;
+    Stats* stats = nullptr;
+
+    ~Impl() {
+        for (auto& [k, m] : meshes) m.release();
+        for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
+        for (auto& [k, c] : cells)
+            for (auto& b : c.batches) b.release();
+        skyDome.release();
+        GLuint texs[] = {whiteTex, particleTex, skyFallbackTex};
+        glDeleteTextures(3, texs);
+        GLuint vaos[] = {dynVao, uiVao}, vbos[] = {dynVbo, uiVbo};
+        glDeleteVertexArrays(2, vaos);
+        glDeleteBuffers(2, vbos);
+        for (Program* p : {&lit, &sky, &particle, &ui})
+            if (p->id) glDeleteProgram(p->id);
+    }
+
+    // --------------------------------------------------------- uploads
+    GLuint uploadImage(const Image& img, GLuint existing) {
+        GLuint id = existing;
+        if (!id) glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        // Rows go bottom-up so that v = 0 is the picture's bottom edge, as
+        // mesh texture coordinates expect.
+        std::vector<uint8_t> flipped(img.rgba.size());
+        const size_t row = static_cast<size_t>(img.width) * 4;
+        for (int y = 0; y < img.height; ++y)
+            std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     flipped.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        // No anisotropic filtering: Mesa's software rasteriser stalls on it.
+        if (stats) ++stats->texturesUploaded;
+        return id;
+    }
+
+    GLuint texture(const Texture& t) {
+        if (!t || t->width <= 0 || t->height <= 0 ||
+            t->rgba.size() != static_cast<size_t>(t->width) * t->height * 4)
+            return whiteTex;
+        auto it = textures.find(t.get());
+        if (it != textures.end()) {
+            GpuTexture& g = it->second;
+            if (g.owner.expired() || g.owner.lock() != t) {  // an old image's address, reused
+                g.owner = t;
+                g.version = t->version;
+                g.id = uploadImage(*t, g.id);
+            } else if (g.version != t->version) {
+                g.version = t->version;
+                g.id = uploadImage(*t, g.id);
+            }
+            return g.id;
+        }
+        GpuTexture g;
+        g.owner = t;
+        g.version = t->version;
+        g.id = uploadImage(*t, 0);
+        textures.emplace(t.get(), g);
+        return g.id;
+    }
+
+    void uploadMesh(GpuMesh& g, const Mesh& m) {
+        g.release();
+        std::vector<Vec3> normals;
+        const std::vector<Vec3>* nsrc = &m.normals;
+        if (m.normals.size() != m.positions.size()) {
+            normals = computeNormals(m);
+            nsrc = &normals;
+        }
+        std::vector<Vertex> verts(m.positions.size());
+        for (size_t i = 0; i < verts.size(); ++i) {
+            const Vec3 p = m.positions[i], n = (*nsrc)[i];
+            const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
+            verts[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}};
+        }
+        std::vector<uint32_t> idx;
+        g.submeshes.clear();
+        for (const auto& sub : m.submeshes) {
+            GpuMesh::Range r;
+            r.first = static_cast<GLsizei>(idx.size());
+            for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+                if (sub[t] >= verts.size() || sub[t + 1] >= verts.size() || sub[t + 2] >= verts.size()) continue;
+                idx.insert(idx.end(), {sub[t], sub[t + 1], sub[t + 2]});
+            }
+            r.count = static_cast<GLsizei>(idx.size()) - r.first;
+            g.submeshes.push_back(r);
+        }
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
+                     GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
+        glDisableVertexAttribArray(3);
+        glBindVertexArray(0);
+        g.bounds = meshBounds(m);
+        g.version = m.version;
+        if (stats) ++stats->meshesUploaded;
+    }
+
+    const GpuMesh* mesh(const MeshPtr& m) {
+        if (!m || m->positions.empty()) return nullptr;
+        auto [it, fresh] = meshes.try_emplace(m.get());
+        GpuMesh& g = it->second;
+        if (fresh || g.owner.expired() || g.owner.lock() != m || g.version != m->version) {
+            g.owner = m;
+            uploadMesh(g, *m);
+        }
+        return &g;
+    }
+
+    void uploadCell(GpuCell& gc, const BatchCell& cell) {
+        for (auto& b : gc.batches) b.release();
+        gc.batches.clear();
+        gc.version = cell.version;
+        gc.bounds = cell.bounds;
+        for (const Batch& b : cell.batches) {
+            GpuBatch g;
+            g.look = b.look;
+            g.bounds = b.bounds;
+            g.count = static_cast<GLsizei>(b.indices.size());
+            glGenVertexArrays(1, &g.vao);
+            glBindVertexArray(g.vao);
+            glGenBuffers(1, &g.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(BatchVertex)),
+                         b.vertices.data(), GL_STATIC_DRAW);
+            glGenBuffers(1, &g.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * 4), b.indices.data(),
+                         GL_STATIC_DRAW);
+            const GLsizei st = sizeof(BatchVertex);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(0));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(12));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(24));
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, reinterpret_cast<void*>(32));
+            glBindVertexArray(0);
+            gc.batches.push_back(g);
+        }
+    }
+
+    void syncBatches() {
+        batcher.update(RenderRegistry::get().renderers());
+        if (stats) stats->cellsRebuilt = batcher.rebuiltLastUpdate();
+        for (auto& [k, c] : cells) c.seen = false;
+        for (const auto& [key, cell] : batcher.cells()) {
+            GpuCell& gc = cells[key];
+            gc.seen = true;
+            if (gc.version != cell.version) uploadCell(gc, cell);
+        }
+        for (auto it = cells.begin(); it != cells.end();) {
+            if (!it->second.seen) {
+                for (auto& b : it->second.batches) b.release();
+                it = cells.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // GPU copies whose mesh or image is gone are let go now and then.
+    void purge() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.owner.expired()) {
+                it->second.release();
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (it->second.owner.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // ------------------------------------------------------- set-up
+    bool init(bool useGles, std::string* err) {
+        gles = useGles;
+        if (!buildProgram(lit, gles, shaders::kLitVertex, shaders::kLitFragment, err)) return false;
+        if (!buildProgram(sky, gles, shaders::kSkyVertex, shaders::kSkyFragment, err)) return false;
+        if (!buildProgram(particle, gles, shaders::kParticleVertex, shaders::kParticleFragment, err)) return false;
+        if (!buildProgram(ui, gles, shaders::kUiVertex, shaders::kUiFragment, err)) return false;
+
+        Image white(1, 1, "white");
+        whiteTex = uploadImage(white, 0);
+        Image dot(32, 32, "particle");
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const float dx = (x + 0.5f) / 16 - 1, dy = (y + 0.5f) / 16 - 1;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const float a = clampf(1 - d, 0.f, 1.f);
+                uint8_t* p = dot.pixel(x, y);
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<uint8_t>(255 * a * a * (3 - 2 * a));
+            }
+        particleTex = uploadImage(dot, 0);
+        Image fallback = defaultSkyImage();
+        skyFallbackTex = uploadImage(fallback, 0);
+        MeshPtr dome = makeSkyDome();
+        skyDome.owner = dome;
+        uploadMesh(skyDome, *dome);
+
+        glGenVertexArrays(1, &dynVao);
+        glGenBuffers(1, &dynVbo);
+        glBindVertexArray(dynVao);
+        glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+        const GLsizei pst = 9 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pst, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, pst, reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pst, reinterpret_cast<void*>(20));
+
+        glGenVertexArrays(1, &uiVao);
+        glGenBuffers(1, &uiVbo);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        const GLsizei ust = 8 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(8));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(16));
+        glBindVertexArray(0);
+        return true;
+    }
+
+    // ------------------------------------------------------- frame
+    Lighting gatherLighting(SceneManager& scenes) {
+        Lighting l;
+        const Environment* env = nullptr;
+        Scene* active = &scenes.activeScene();
+        for (Environment* e : RenderRegistry::get().environments()) {
+            if (!isLive(*e)) continue;
+            if (!env || &e->gameObject().scene() == active) env = e;
+        }
+        if (env) {
+            l.ambient = {env->ambient.r, env->ambient.g, env->ambient.b};
+            l.fogColor = {env->fogColor.r, env->fogColor.g, env->fogColor.b};
+            l.fogStart = env->fogStart;
+            l.fogEnd = std::max(env->fogEnd, env->fogStart + 0.01f);
+            l.sky = env->sky;
+        }
+        for (Light* s : RenderRegistry::get().lights()) {
+            if (!isLive(*s)) continue;
+            const Vec3 fwd = s->transform().forward();
+            l.sunDir = (-fwd).normalized();
+            l.sunColor = Vec3{s->color.r, s->color.g, s->color.b} * s->intensity;
+            break;
+        }
+        return l;
+    }
+
+    void setCommonUniforms(Program& p, const Mat4& viewProj, Vec3 camPos, const Lighting& l, bool fog) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, viewProj.m.data());
+        glUniform3f(p["uCamPos"], camPos.x, camPos.y, camPos.z);
+        glUniform3f(p["uSunDir"], l.sunDir.x, l.sunDir.y, l.sunDir.z);
+        glUniform3f(p["uSunColor"], l.sunColor.x, l.sunColor.y, l.sunColor.z);
+        glUniform3f(p["uAmbient"], l.ambient.x, l.ambient.y, l.ambient.z);
+        glUniform3f(p["uFogColor"], l.fogColor.x, l.fogColor.y, l.fogColor.z);
+        if (fog)
+            glUniform2f(p["uFog"], l.fogStart, l.fogEnd);
+        else
+            glUniform2f(p["uFog"], 1e7f, 2e7f);
+        glUniform1i(p["uTex"], 0);
+    }
+
+    void applyLook(Program& p, bool unlit, bool doubleSided, float specular, bool& cullOn) {
+        glUniform1f(p["uUnlit"], unlit ? 1.f : 0.f);
+        glUniform1f(p["uSpecular"], specular);
+        if (doubleSided == cullOn) {
+            cullOn = !doubleSided;
+            if (cullOn)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+        }
+    }
+
+    void drawItem(const DrawItem& it, bool& cullOn, bool& cwFront) {
+        Program& p = lit;
+        const Material& m = *it.material;
+        glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, it.model.m.data());
+        const auto nm = it.model.normalMatrix();
+        glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, nm.data());
+        glUniform4f(p["uColor"], m.color.r, m.color.g, m.color.b, m.color.a);
+        applyLook(p, m.unlit, m.doubleSided, m.specular, cullOn);
+        const bool wantCw = !it.mirrored;
+        if (wantCw != cwFront) {
+            cwFront = wantCw;
+            glFrontFace(cwFront ? GL_CW : GL_CCW);
+        }
+        glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture));
+        glBindVertexArray(it.mesh->vao);
+        const auto& r = it.mesh->submeshes[it.submesh];
+        glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(r.first) * 4));
+        ++stats->drawCalls;
+    }
+
+    void drawCamera(const Camera& cam, int w, int h, const Lighting& light, const std::vector<Placed>& dynamics) {
+        const int vx = static_cast<int>(std::lround(cam.viewportX * w));
+        const int vy = static_cast<int>(std::lround(cam.viewportY * h));
+        const int vw = std::max(1, static_cast<int>(std::lround(cam.viewportW * w)));
+        const int vh = std::max(1, static_cast<int>(std::lround(cam.viewportH * h)));
+        glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        glDepthMask(GL_TRUE);
+        glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+        const Transform& ct = cam.transform();
+        const Vec3 camPos = ct.position();
+        const Quat camRot = ct.rotation();
+        const float aspect = static_cast<float>(vw) / static_cast<float>(vh);
+        const float nearZ = std::max(0.01f, cam.nearClip);
+        const float farZ = std::max(nearZ + 0.1f, cam.farClip);
+        const Mat4 proj = cam.orthographic ? Mat4::orthographic(cam.orthographicSize, aspect, nearZ, farZ)
+                                           : Mat4::perspective(clampf(cam.fieldOfView, 1, 179), aspect, nearZ, farZ);
+        const Mat4 view = viewMatrix(camPos, camRot);
+        const Mat4 viewProj = proj * view;
+        const Frustum frustum = Frustum::fromViewProjection(viewProj);
+        const bool fog = !cam.orthographic;
+        // Past the end of the fog everything is fog colour: not worth drawing.
+        const float drawDist = fog ? light.fogEnd * 1.02f : 1e30f;
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        bool cullOn = true, cwFront = true;
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+
+        setCommonUniforms(lit, viewProj, camPos, light, fog);
+        glVertexAttrib4f(3, 1, 1, 1, 1);
+
+        // Opaque dynamic renderers and transparent ones, culled.
+        std::vector<DrawItem> opaque, transparent;
+        for (const Placed& pl : dynamics) {
+            const GpuMesh* gm = pl.mesh;
+            MeshRenderer* r = pl.renderer;
+            const Mat4& model = pl.model;
+            const Aabb& wb = pl.bounds;
+            const float dist = distance(wb.center(), camPos);
+            if (!frustum.intersects(wb) || dist - wb.extents().length() > drawDist) {
+                ++stats->renderersCulled;
+                continue;
+            }
+            ++stats->renderersDrawn;
+            const bool mirrored = pl.mirrored;
+            static const Material kDefault;
+            for (size_t i = 0; i < gm->submeshes.size(); ++i) {
+                if (gm->submeshes[i].count == 0) continue;
+                const Material* m = r->materials.empty() ? &kDefault : &r->materials[std::min(i, r->materials.size() - 1)];
+                DrawItem item{gm, static_cast<int>(i), m, model, dist, mirrored};
+                if (m->transparent || m->color.a < 0.999f)
+                    transparent.push_back(item);
+                else
+                    opaque.push_back(item);
+            }
+        }
+        // Near first, so the depth test saves shading what is hidden.
+        std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+        for (const DrawItem& it : opaque) drawItem(it, cullOn, cwFront);
+
+        // Static cells.
+        const Mat4 ident;
+        const auto identN = ident.normalMatrix();
+        glUniformMatrix4fv(lit["uModel"], 1, GL_FALSE, ident.m.data());
+        glUniformMatrix3fv(lit["uNormalMat"], 1, GL_FALSE, identN.data());
+        glUniform4f(lit["uColor"], 1, 1, 1, 1);
+        if (!cwFront) {
+            cwFront = true;
+            glFrontFace(GL_CW);
+        }
+        struct CellDraw {
+            const GpuCell* cell;
+            float dist;
+        };
+        std::vector<CellDraw> visibleCells;
+        for (const auto& [key, gc] : cells) {
+            if (!frustum.intersects(gc.bounds)) {
+                stats->batchesCulled += static_cast<int>(gc.batches.size());
+                continue;
+            }
+            const float d = distance(gc.bounds.center(), camPos) - gc.bounds.extents().length();
+            if (d > drawDist) {
+                stats->batchesCulled += static_cast<int>(gc.batches.size());
+                continue;
+            }
+            visibleCells.push_back({&gc, d});
+        }
+        std::sort(visibleCells.begin(), visibleCells.end(), [](const CellDraw& a, const CellDraw& b) { return a.dist < b.dist; });
+        for (const CellDraw& cd : visibleCells)
+            for (const GpuBatch& b : cd.cell->batches) {
+                if (!frustum.intersects(b.bounds)) {
+                    ++stats->batchesCulled;
+                    continue;
+                }
+                applyLook(lit, b.look.unlit, b.look.doubleSided, b.look.specular, cullOn);
+                glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
+                glBindVertexArray(b.vao);
+                glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+                ++stats->drawCalls;
+                ++stats->batchesDrawn;
+            }
+        glVertexAttrib4f(3, 1, 1, 1, 1);
+
+        // The sky fills what is left, on the far plane.
+        if (light.sky && !cam.orthographic) drawSky(*light.sky, proj, camRot, light);
+
+        // Transparent things, far first, without writing depth.
+        if (!transparent.empty()) {
+            glUseProgram(lit.id);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            std::sort(transparent.begin(), transparent.end(),
+                      [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+            for (const DrawItem& it : transparent) drawItem(it, cullOn, cwFront);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+        if (!cwFront) glFrontFace(GL_CW);
+        drawParticles(viewProj, camPos, camRot, light, fog, frustum);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void drawSky(const Material& skyMat, const Mat4& proj, Quat camRot, const Lighting& light) {
+        glUseProgram(sky.id);
+        // The dome follows the camera, so only its turn matters.
+        const Mat4 viewRot = viewMatrix({0, 0, 0}, camRot);
+        const Mat4 vp = proj * viewRot;
+        const Mat4 model = Mat4::rotation(skyRotation(skyMat));
+        glUniformMatrix4fv(sky["uViewProj"], 1, GL_FALSE, vp.m.data());
+        glUniformMatrix4fv(sky["uModel"], 1, GL_FALSE, model.m.data());
+        glUniform4f(sky["uColor"], skyMat.color.r, skyMat.color.g, skyMat.color.b, 1);
+        glUniform3f(sky["uFogColor"], light.fogColor.x, light.fogColor.y, light.fogColor.z);
+        glUniform1i(sky["uTex"], 0);
+        glBindTexture(GL_TEXTURE_2D, skyMat.mainTexture ? texture(skyMat.mainTexture) : skyFallbackTex);
+        glDisable(GL_CULL_FACE);  // seen from inside
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(skyDome.vao);
+        glDrawElements(GL_TRIANGLES, skyDome.submeshes[0].count, GL_UNSIGNED_INT, nullptr);
+        ++stats->drawCalls;
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(lit.id);
+    }
+
+    void drawParticles(const Mat4& viewProj, Vec3 camPos, Quat camRot, const Lighting& light, bool fog,
+                       const Frustum& frustum) {
+        std::vector<float> v;
+        const Vec3 right = camRot * Vec3::right(), up = camRot * Vec3::up();
+        for (ParticleSystem* ps : RenderRegistry::get().particleSystems()) {
+            if (!isLive(*ps) || ps->particles().empty()) continue;
+            for (const auto& p : ps->particles()) {
+                if (!frustum.contains(p.position) && distance(p.position, camPos) > p.size * 2) continue;
+                const float t = clampf(p.age / p.life, 0.f, 1.f);
+                const float a = ps->color.a * (1 - t) * std::min(1.f, t * 8 + 0.2f);
+                const Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+                const Vec3 c[4] = {p.position - r - u, p.position - r + u, p.position + r + u, p.position + r - u};
+                const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+                const int order[6] = {0, 1, 2, 0, 2, 3};
+                for (int k : order)
+                    v.insert(v.end(), {c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], ps->color.r, ps->color.g,
+                                       ps->color.b, a});
+                ++stats->particles;
+            }
+        }
+        if (v.empty()) return;
+        glUseProgram(particle.id);
+        glUniformMatrix4fv(particle["uViewProj"], 1, GL_FALSE, viewProj.m.data());
+        glUniform3f(particle["uCamPos"], camPos.x, camPos.y, camPos.z);
+        glUniform3f(particle["uFogColor"], light.fogColor.x, light.fogColor.y, light.fogColor.z);
+        if (fog)
+            glUniform2f(particle["uFog"], light.fogStart, light.fogEnd);
+        else
+            glUniform2f(particle["uFog"], 1e7f, 2e7f);
+        glUniform1i(particle["uTex"], 0);
+        glBindTexture(GL_TEXTURE_2D, particleTex);
+        glBindVertexArray(dynVao);
+        glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 9));
+        ++stats->drawCalls;
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void drawUi(const UiDrawList& list, int w, int h) {
+        if (list.quads.empty()) return;
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(ui.id);
+        glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
+        glUniform1i(ui["uTex"], 0);
+        std::vector<float> v;
+        v.reserve(list.quads.size() * 48);
+        for (const UiQuad& q : list.quads) {
+            // The canvas counts v downwards; textures are stored bottom-up.
+            const float u0 = q.u0, u1 = q.u1, v0 = 1 - q.v0, v1 = 1 - q.v1;
+            const float c[4][4] = {{q.x0, q.y0, u0, v0}, {q.x1, q.y0, u1, v0}, {q.x1, q.y1, u1, v1}, {q.x0, q.y1, u0, v1}};
+            const int order[6] = {0, 1, 2, 0, 2, 3};
+            for (int k : order)
+                v.insert(v.end(), {c[k][0], c[k][1], c[k][2], c[k][3], q.color.r, q.color.g, q.color.b, q.color.a});
+        }
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+        // One call per run of quads with the same texture.
+        size_t start = 0;
+        while (start < list.quads.size()) {
+            const UiQuad& first = list.quads[start];
+            size_t end = start + 1;
+            while (end < list.quads.size() && list.quads[end].texture == first.texture &&
+                   list.quads[end].alphaTexture == first.alphaTexture)
+                ++end;
+            glBindTexture(GL_TEXTURE_2D, texture(first.texture));
+            glUniform1f(ui["uAlphaOnly"], first.alphaTexture ? 1.f : 0.f);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((end - start) * 6));
+            ++stats->drawCalls;
+            start = end;
+        }
+        stats->uiQuads += static_cast<int>(list.quads.size());
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
+};
+
+// ============================================================== GlRenderer
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, std::string* error) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    r->impl_->stats = &r->stats_;
+    std::string err;
+    if (!r->impl_->init(gles, &err)) {
+        if (error) *error = err;
+        return nullptr;
+    }
+    return r;
+}
+
+void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList* ui) {
+    Impl& im = *impl_;
+    stats_ = Stats{};
+    ++im.frame;
+    if (im.frame % 120 == 0) im.purge();
+    im.syncBatches();
+
+    const Lighting light = im.gatherLighting(scenes);
+    std::vector<Camera*> cams;
+    for (Camera* c : RenderRegistry::get().cameras())
+        if (c->enabled && isLive(*c)) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    std::vector<Placed> dynamics;
+    for (MeshRenderer* r : RenderRegistry::get().renderers()) {
+        if (!r->enabled || !r->mesh || StaticBatcher::batchable(*r) || !isLive(*r)) continue;
+        const GpuMesh* gm = im.mesh(r->mesh);
+        if (!gm) continue;
+        Placed p{r, gm, worldMatrix(r->transform()), {}, false};
+        p.bounds = transformAabb(gm->bounds, p.model);
+        p.mirrored = determinant3(p.model) < 0;
+        dynamics.push_back(p);
+    }
+
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    if (cams.empty() || cams.front()->viewportW < 0.999f || cams.front()->viewportH < 0.999f) {
+        glClearColor(0.05f, 0.05f, 0.07f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (Camera* c : cams) im.drawCamera(*c, w, h, light, dynamics);
+    stats_.cameras = static_cast<int>(cams.size());
+    if (ui) im.drawUi(*ui, w, h);
+    glBindVertexArray(0);
+}
+
+Image GlRenderer::readPixels(int w, int h) const {
+    Image img(w, h, "screen");
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::memcpy(&img.rgba[y * row], &raw[(h - 1 - y) * row], row);
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the screen is opaque
+    return img;
+}
+
+}  // namespace mivrel

@@ -1,0 +1,56 @@
+// The OpenGL renderer: draws the running scenes through every enabled
+// camera (by depth, into its viewport), then the canvas on top.
+//
+// It needs a current GL 3.3 core or GLES 3.0 context (the window's, or an
+// offscreen one in tests). Meshes and textures go to the GPU on first use
+// and again when their `version` changes; static renderers are merged per
+// cell by the StaticBatcher; everything is culled against each camera's
+// frustum.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/render/image.h"
+
+namespace mivrel {
+
+class SceneManager;
+struct UiDrawList;
+
+class GlRenderer {
+public:
+    // Makes the renderer for the current context; nullptr (and `error` set)
+    // when its shaders do not build there.
+    static std::unique_ptr<GlRenderer> create(bool gles, std::string* error = nullptr);
+    ~GlRenderer();
+
+    // Draws one frame of `w` x `h` pixels into the bound framebuffer.
+    void drawFrame(SceneManager& scenes, int w, int h, const UiDrawList* ui = nullptr);
+    // The pixels of the bound framebuffer, top row first.
+    Image readPixels(int w, int h) const;
+
+    struct Stats {
+        int cameras = 0;
+        int drawCalls = 0;
+        int renderersDrawn = 0;   // dynamic renderers that passed culling
+        int renderersCulled = 0;  // dynamic renderers outside every frustum
+        int batchesDrawn = 0;
+        int batchesCulled = 0;
+        int cellsRebuilt = 0;
+        int particles = 0;
+        int uiQuads = 0;
+        int texturesUploaded = 0;  // this frame
+        int meshesUploaded = 0;    // this frame
+    };
+    const Stats& stats() const { return stats_; }
+
+    struct Impl;
+
+private:
+    GlRenderer();
+    std::unique_ptr<Impl> impl_;
+    Stats stats_;
+};
+
+}  // namespace mivrel

@@ -1,0 +1,169 @@
+#include "platform/render/static_batcher.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/render/render_registry.h"
+
+namespace mivrel {
+
+namespace {
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    v *= 0x9E3779B97F4A7C15ull;
+    v ^= v >> 29;
+    h ^= v + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t floatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+uint64_t rendererHash(const MeshRenderer& r, const MeshRendererCache& c) {
+    uint64_t h = mix(0, reinterpret_cast<uintptr_t>(&r));
+    h = mix(h, reinterpret_cast<uintptr_t>(r.mesh.get()));
+    h = mix(h, r.mesh ? r.mesh->version : 0);
+    h = mix(h, c.poseVersion);
+    for (const Material& m : r.materials) {
+        h = mix(h, reinterpret_cast<uintptr_t>(m.mainTexture.get()));
+        h = mix(h, floatBits(m.color.r) | floatBits(m.color.g) << 32);
+        h = mix(h, floatBits(m.color.b) | floatBits(m.color.a) << 32);
+        h = mix(h, floatBits(m.specular) | (uint64_t(m.unlit) << 32) | (uint64_t(m.doubleSided) << 33));
+    }
+    return h;
+}
+
+float determinant3(const Mat4& m) {
+    return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+           m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+           m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+}
+
+uint8_t toByte(float f) { return static_cast<uint8_t>(std::lround(clampf(f, 0.f, 1.f) * 255.f)); }
+
+}  // namespace
+
+Aabb meshBounds(const Mesh& m) {
+    Aabb b;
+    if (m.positions.empty()) return b;
+    b.min = m.boundsMin();
+    b.max = m.boundsMax();
+    b.valid = true;
+    return b;
+}
+
+bool StaticBatcher::batchable(const MeshRenderer& r) {
+    if (!r.isStatic) return false;
+    for (const Material& m : r.materials)
+        if (m.transparent || m.color.a < 0.999f) return false;
+    return true;
+}
+
+MeshRendererCache& StaticBatcher::cacheOf(MeshRenderer& r) {
+    if (!r.cache_) r.cache_ = std::make_unique<MeshRendererCache>();
+    return *r.cache_;
+}
+
+void StaticBatcher::update(const std::vector<MeshRenderer*>& renderers) {
+    rebuilt_ = 0;
+    for (auto& [key, list] : members_) list.clear();
+    for (MeshRenderer* r : renderers) {
+        if (!r->enabled || !r->mesh || !batchable(*r) || !isLive(*r)) continue;
+        MeshRendererCache& c = cacheOf(*r);
+        const uint64_t pv = r->transform().poseVersion();
+        if (pv != c.poseVersion || c.mesh != r->mesh.get() || c.meshVersion != r->mesh->version) {
+            c.poseVersion = pv;
+            c.mesh = r->mesh.get();
+            c.meshVersion = r->mesh->version;
+            c.world = worldMatrix(r->transform());
+            c.worldBounds = transformAabb(meshBounds(*r->mesh), c.world);
+            const Vec3 ctr = c.worldBounds.valid ? c.worldBounds.center() : c.world.transformPoint({});
+            const int64_t cx = static_cast<int64_t>(std::floor(ctr.x / cellSize_));
+            const int64_t cz = static_cast<int64_t>(std::floor(ctr.z / cellSize_));
+            c.cell = (cx << 32) ^ (cz & 0xffffffff);
+        }
+        members_[c.cell].push_back(r);
+    }
+    // Cells whose members or their looks changed are built again; cells left
+    // without members go.
+    for (auto it = members_.begin(); it != members_.end();) {
+        auto& list = it->second;
+        if (list.empty()) {
+            cells_.erase(it->first);
+            it = members_.erase(it);
+            continue;
+        }
+        uint64_t h = 0;
+        for (MeshRenderer* r : list) h += rendererHash(*r, cacheOf(*r));
+        BatchCell& cell = cells_[it->first];
+        cell.key = it->first;
+        if (cell.version == 0 || cell.hash != h || cell.memberCount != list.size()) {
+            cell.hash = h;
+            cell.memberCount = list.size();
+            rebuild(cell, list);
+            ++rebuilt_;
+        }
+        ++it;
+    }
+}
+
+void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& members) {
+    cell.batches.clear();
+    cell.bounds = Aabb{};
+    cell.version = nextVersion_++;
+    for (MeshRenderer* r : members) {
+        const Mesh& mesh = *r->mesh;
+        const MeshRendererCache& c = cacheOf(*r);
+        const auto nm = c.world.normalMatrix();
+        const bool hasNormals = mesh.normals.size() == mesh.positions.size();
+        const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
+        const bool mirrored = determinant3(c.world) < 0;
+        for (size_t si = 0; si < mesh.submeshes.size(); ++si) {
+            const auto& idx = mesh.submeshes[si];
+            if (idx.empty()) continue;
+            static const Material kDefault;
+            const Material& mat = r->materials.empty() ? kDefault : r->materials[std::min(si, r->materials.size() - 1)];
+            BatchLook look{mat.mainTexture, mat.unlit, mat.doubleSided, mat.specular};
+            Batch* batch = nullptr;
+            for (Batch& b : cell.batches)
+                if (b.look == look) batch = &b;
+            if (!batch) {
+                cell.batches.push_back(Batch{look, {}, {}, {}});
+                batch = &cell.batches.back();
+            }
+            // Vertices of this submesh only, renumbered.
+            std::unordered_map<uint32_t, uint32_t> remap;
+            remap.reserve(idx.size());
+            const uint8_t cr = toByte(mat.color.r), cg = toByte(mat.color.g), cb = toByte(mat.color.b), ca = toByte(mat.color.a);
+            auto vertexOf = [&](uint32_t i) {
+                auto [pos, fresh] = remap.emplace(i, static_cast<uint32_t>(batch->vertices.size()));
+                if (fresh) {
+                    const Vec3 p = c.world.transformPoint(mesh.positions[i]);
+                    Vec3 n = hasNormals ? mesh.normals[i] : Vec3{0, 1, 0};
+                    n = Vec3{nm[0] * n.x + nm[3] * n.y + nm[6] * n.z, nm[1] * n.x + nm[4] * n.y + nm[7] * n.z,
+                             nm[2] * n.x + nm[5] * n.y + nm[8] * n.z}
+                            .normalized();
+                    const Vec2 uv = hasUvs ? mesh.uvs[i] : Vec2{};
+                    batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, cr, cg, cb, ca});
+                    batch->bounds.add(p);
+                }
+                return pos->second;
+            };
+            const size_t count = mesh.positions.size();
+            for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+                if (idx[t] >= count || idx[t + 1] >= count || idx[t + 2] >= count) continue;  // a broken triangle
+                // A mirroring transform turns the winding round; undo that.
+                const uint32_t a = vertexOf(idx[t]), b = vertexOf(idx[t + 1]), d = vertexOf(idx[t + 2]);
+                batch->indices.insert(batch->indices.end(), {a, mirrored ? d : b, mirrored ? b : d});
+            }
+        }
+        cell.bounds.add(c.worldBounds);
+    }
+    // Drop looks that got no triangles.
+    std::erase_if(cell.batches, [](const Batch& b) { return b.indices.empty(); });
+}
+
+}  // namespace mivrel

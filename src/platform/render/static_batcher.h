@@ -1,0 +1,97 @@
+// Batching of static geometry. Renderers marked static are merged, in world
+// space, into one vertex buffer per city cell and material look; the GPU
+// then draws a cell's buildings, roads and trees in a handful of calls, and
+// whole cells are culled at once.
+//
+// The batcher notices by itself when a static renderer appears, goes, is
+// hidden, changes its mesh or material, or is moved, and rebuilds only the
+// cells concerned.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/gl_math.h"
+#include "platform/render/renderer_components.h"
+
+namespace mivrel {
+
+// What a batch looks like: everything of a material but its colour, which
+// is baked into the vertices.
+struct BatchLook {
+    Texture texture;
+    bool unlit = false;
+    bool doubleSided = false;
+    float specular = 0;
+    bool operator==(const BatchLook& o) const {
+        return texture == o.texture && unlit == o.unlit && doubleSided == o.doubleSided && specular == o.specular;
+    }
+};
+
+struct BatchVertex {
+    float px, py, pz;
+    float nx, ny, nz;
+    float u, v;
+    uint8_t r, g, b, a;
+};
+
+struct Batch {
+    BatchLook look;
+    std::vector<BatchVertex> vertices;
+    std::vector<uint32_t> indices;
+    Aabb bounds;
+};
+
+struct BatchCell {
+    int64_t key = 0;
+    std::vector<Batch> batches;
+    Aabb bounds;
+    uint64_t version = 0;  // grows on every rebuild (the GPU copy follows it)
+    // What the cell was built from.
+    uint64_t hash = 0;
+    size_t memberCount = 0;
+};
+
+// The batcher's notes on one renderer.
+struct MeshRendererCache {
+    uint64_t poseVersion = ~0ull;
+    Mat4 world;
+    Aabb worldBounds;
+    int64_t cell = 0;
+    const Mesh* mesh = nullptr;
+    uint64_t meshVersion = ~0ull;
+};
+
+class StaticBatcher {
+public:
+    explicit StaticBatcher(float cellSize = 96) : cellSize_(cellSize) {}
+
+    // Whether a renderer is drawn through a batch (static, and nothing of it
+    // transparent).
+    static bool batchable(const MeshRenderer& r);
+
+    // Brings the cells up to date with the renderers of the registry; the
+    // ones that are not batchable are left for the caller to draw.
+    void update(const std::vector<MeshRenderer*>& renderers);
+
+    const std::unordered_map<int64_t, BatchCell>& cells() const { return cells_; }
+    // Number of cells rebuilt by the last update.
+    int rebuiltLastUpdate() const { return rebuilt_; }
+    float cellSize() const { return cellSize_; }
+
+private:
+    void rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& members);
+    MeshRendererCache& cacheOf(MeshRenderer& r);
+
+    float cellSize_;
+    std::unordered_map<int64_t, BatchCell> cells_;
+    std::unordered_map<int64_t, std::vector<MeshRenderer*>> members_;  // reused each update
+    uint64_t nextVersion_ = 1;
+    int rebuilt_ = 0;
+};
+
+// Bounds of a mesh as a box (empty mesh: an invalid box).
+Aabb meshBounds(const Mesh& m);
+
+}  // namespace mivrel

@@ -1,0 +1,37 @@
+// Screen capture to PNG. Anything in the game may ask for a capture of the
+// screen into a file; the window's renderer fulfils every request after the
+// frame in which it was made has been drawn. Runs without a window (headless)
+// draw nothing, so their requests are dropped at the end of the frame.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/render/image.h"
+
+namespace mivrel {
+
+class ScreenCapture {
+public:
+    // Asks for the screen of the current frame to be written to `path` as a
+    // PNG. A second request for the same path in one frame is one capture.
+    static void request(const std::filesystem::path& path);
+    static bool hasPending();
+    static std::vector<std::filesystem::path> pending();
+
+    // The renderer's side: writes the drawn picture to every pending path
+    // and clears the requests. Returns the number of files written.
+    static int fulfil(const Image& screen);
+    // Forgets the pending requests (no picture to give).
+    static void dropPending();
+
+    // Last paths written, for tests and the share feature's log (newest last).
+    static const std::vector<std::filesystem::path>& written();
+};
+
+// Writes an image as PNG (top row first). Returns false on failure; a
+// failed write leaves no partial file at `path`.
+bool writePng(const std::filesystem::path& path, const Image& image);
+
+}  // namespace mivrel
