@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "content/ads_cards.h"
 #include "content/game_content.h"
 #include "platform/app/headless.h"
 #include "platform/core/log.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
 
     Engine engine(cl.dataDir);
     registerGameScenes(engine.scenes());
+    installHouseAdvertising();  // the game's own adverts: no network, no account
     if (!cl.scene.empty() && !engine.scenes().hasScene(cl.scene)) {
         std::fprintf(stderr, "mivrel: no scene named %s\n", cl.scene.c_str());
         return usage();

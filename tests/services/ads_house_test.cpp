@@ -202,6 +202,29 @@ TEST_F(HouseAdsTest, CardsSurviveSceneLoadsAndTakeTurns) {
     EXPECT_EQ(line(), "second card");
 }
 
+TEST_F(HouseAdsTest, APictureIsPaintedOnceWhenItsCardIsFirstShown) {
+    int painted = 0;
+    HouseAdCard lazy;
+    lazy.line = "lazy";
+    lazy.paint = [&] {
+        ++painted;
+        return std::make_shared<Image>(4, 4, "painted");
+    };
+    ads = std::make_shared<HouseAdService>(std::vector<HouseAdCard>{lazy});
+    auto v = ads->rewardedVideo();
+    for (int round = 0; round < 3; ++round) {
+        v->loadAd(AdRequest::Builder().build(), "unit");
+        run(ads->timing().loadSeconds + kFrame);
+        EXPECT_EQ(painted, round == 0 ? 0 : 1);
+        v->show();
+        EXPECT_EQ(painted, 1);
+        auto* img = ads->shownCard()->transform().find("picture")->gameObject().getComponent<UiImage>();
+        ASSERT_TRUE(img->texture);
+        EXPECT_EQ(img->texture->name, "painted");
+        ads->closeShownCard();
+    }
+}
+
 // Events come in the service's own step, which runs before the scenes'
 // updates: a script sees them in the frame they happen.
 TEST_F(HouseAdsTest, EventsArriveBeforeTheScenesUpdate) {

@@ -131,7 +131,11 @@ bool HouseAdService::open(Ad* ad, bool rewardedKind) {
     for (auto& w : ads_)
         if (auto a = w.lock(); a.get() == ad) strong = a;
     if (!strong) return false;
-    const HouseAdCard& content = cards_[nextCard_++ % cards_.size()];
+    HouseAdCard& content = cards_[nextCard_++ % cards_.size()];
+    if (!content.picture && content.paint) {
+        content.picture = content.paint();
+        content.paint = nullptr;
+    }
     card_ = Card{};
     card_.ad = strong;
     card_.rewardedKind = rewardedKind;

@@ -13,6 +13,7 @@
 // the events (in the order they happened, before the scenes' updates run).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +27,12 @@ class GameObject;
 class Text;
 class UiRect;
 
-// One house advert: what its card shows.
+// One house advert: what its card shows. A picture may be painted when the
+// card is first shown instead of up front (`paint`, used once).
 struct HouseAdCard {
     Texture picture;
     std::string line;
+    std::function<Texture()> paint;
 };
 
 struct HouseAdTiming {
