@@ -1,7 +1,11 @@
 #include "garage/applycarlook.h"
 
+#include <utility>
+
 #include "garage/car_catalogue.h"
+#include "garage/look_record.h"
 #include "platform/render/renderer_components.h"
+#include "progress/alldata.h"
 
 namespace mivrel {
 
@@ -43,6 +47,11 @@ void applycarlook(const CarLookTables& t, int car, std::span<const int32_t> reco
     for (const std::vector<GameObject*>* wheels : t.wheels) setMainTexture(rendererOf(wheels, car), 0, tyre);
 
     if (carTakesStyle(car)) setMainTexture(body, 1, pick(t.styles, element(record, kStyleElement)));
+}
+
+void applycarlook(const CarLookTables& t, int car) {
+    if (!alldata::Instance || !isCarIndex(car)) return;
+    applycarlook(t, car, carRecord(std::as_const(*alldata::Instance), car));
 }
 
 }  // namespace mivrel

@@ -61,9 +61,9 @@ constexpr bool inItemOrder() {
     return true;
 }
 static_assert(inItemOrder());
-static_assert(kFirstColourItem + kColourCount == kFirstTyreItem);
-static_assert(kFirstTyreItem + kTyreCount == kFirstStyleItem);
-static_assert(kFirstStyleItem + kStyleCount == kLookItemCount);
+static_assert(kFirstColourItem + kColourItems == kFirstTyreItem);
+static_assert(kFirstTyreItem + kTyreItems == kFirstStyleItem);
+static_assert(kFirstStyleItem + kStyleItems == kLookItemCount);
 
 }  // namespace
 

@@ -18,11 +18,11 @@ enum class LookKind { Colour, Tyres, Style };
 
 // Where each kind starts among the item numbers, and how many it has.
 constexpr int kFirstColourItem = 0;
-constexpr int kColourCount = 9;
+constexpr int kColourItems = 9;
 constexpr int kFirstTyreItem = 9;
-constexpr int kTyreCount = 19;
+constexpr int kTyreItems = 19;
 constexpr int kFirstStyleItem = 28;
-constexpr int kStyleCount = 11;
+constexpr int kStyleItems = 11;
 
 // The four elements of a car's record (`car0` .. `car9`).
 constexpr int kOwnedElement = 0;

@@ -33,8 +33,8 @@ struct LookScene : ::testing::Test, testing::EngineFixture {
     Scene scene{"look"};
     std::vector<GameObject*> bodies, wheels[4];
     std::vector<Texture> colours[10];
-    std::vector<Texture> tires = textures("tire", kTyreCount);
-    std::vector<Texture> styles = textures("style", kStyleCount);
+    std::vector<Texture> tires = textures("tire", kTyreItems);
+    std::vector<Texture> styles = textures("style", kStyleItems);
     CarLookTables tables;
 
     LookScene() {
@@ -51,7 +51,7 @@ struct LookScene : ::testing::Test, testing::EngineFixture {
                 wheel.getComponent<MeshRenderer>()->materials[0].mainTexture = tex("made");
                 w.push_back(&wheel);
             }
-            colours[car] = textures("car" + std::to_string(car) + "colour", kColourCount);
+            colours[car] = textures("car" + std::to_string(car) + "colour", kColourItems);
         }
         tables.bodies = &bodies;
         for (int i = 0; i < 4; ++i) tables.wheels[i] = &wheels[i];
@@ -106,7 +106,7 @@ TEST_F(LookScene, ValuesOutsideATableShowItsFirstEntry) {
     struct Bad {
         int32_t colour, tyre, style;
     };
-    const Bad bad[] = {{-1, -1, -1}, {kColourCount, kTyreCount, kStyleCount}, {1000, 1000, 1000},
+    const Bad bad[] = {{-1, -1, -1}, {kColourItems, kTyreItems, kStyleItems}, {1000, 1000, 1000},
                        {INT_MIN, INT_MIN, INT_MIN}, {INT_MAX, INT_MAX, INT_MAX}};
     for (int car = 0; car < kCarCount; ++car) {
         if (!carTakesColour(car)) continue;
