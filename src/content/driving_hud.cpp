@@ -1,0 +1,92 @@
+#include "content/driving_hud.h"
+
+#include "content/hud_speedometer.h"
+#include "content/ui_kit.h"
+#include "language/textonlanguagechanger.h"
+#include "platform/input/input_bindings.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/text.h"
+
+namespace mivrel {
+
+namespace {
+
+// Sizes in reference pixels of the 1280x720 canvas. The thumbs rest on the
+// lower corners: steering on the left, pedals and handbrake on the right.
+constexpr Vec2 kPedal{150, 190};
+constexpr Vec2 kSteer{160, 160};
+constexpr Vec2 kSmall{120, 64};
+constexpr float kMargin = 24;
+const Color kPedalUp{0.2f, 0.62f, 0.3f, 0.82f};
+const Color kPedalDown{0.72f, 0.22f, 0.2f, 0.82f};
+const Color kControl{0.16f, 0.18f, 0.24f, 0.72f};
+
+// Labels a button from the language table when the scene starts.
+void labelByKey(GameObject& button, const char* key) {
+    Text* label = labelOf(button);
+    if (!label) return;
+    label->gameObject().addComponent<textonlanguagechanger>().whatami = key;
+}
+
+}  // namespace
+
+DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& a, int canvasOrder) {
+    DrivingHud hud;
+    GameObject& canvas = makeCanvas(s, "driving hud", canvasOrder);
+    hud.canvas = &canvas;
+    {
+        Transform* c = &canvas.transform();
+        const DrivingControls& d = a.drive;
+
+        hud.left = &makeHoldButton(s, "left", c, at(kBottomLeft, {kMargin, kMargin}, kSteer), "\u25C0", d.left,
+                                   d.nothing1, kControl, 56);
+        hud.right = &makeHoldButton(s, "right", c, at(kBottomLeft, {kMargin * 2 + kSteer.x, kMargin}, kSteer),
+                                    "\u25B6", d.right, d.nothing1, kControl, 56);
+        hud.up = &makeHoldButton(s, "up", c, at(kBottomRight, {-kMargin, kMargin}, kPedal), "\u25B2", d.up, d.nothing2,
+                                 kPedalUp, 56);
+        hud.down = &makeHoldButton(s, "down", c, at(kBottomRight, {-kMargin * 2 - kPedal.x, kMargin}, {kPedal.x, 130}),
+                                   "\u25BC", d.down, d.nothing2, kPedalDown, 56);
+        hud.handbrake = &makeHoldButton(s, "handbrake", c,
+                                        at(kBottomRight, {-kMargin * 2 - kPedal.x, kMargin * 2 + 130}, {kPedal.x, 84}),
+                                        "P", d.breakin, d.breakout, kControl, 44);
+        hud.lights = &makeButton(s, "lights", c, at(kTopRight, {-kMargin, -kMargin}, kSmall), "LIGHTS", d.frontlights,
+                                 kControl, 22);
+        hud.camera = &makeButton(s, "camera", c, at(kTopRight, {-kMargin * 2 - kSmall.x, -kMargin}, kSmall), "CAM",
+                                 d.camposchange, kControl, 22);
+
+        hud.reload = &makeButton(s, "reload", c, at(kTopLeft, {kMargin, -kMargin}, {150, 64}), "Reload", a.reloadscene,
+                                 uicolors::kButton, 26);
+        labelByKey(*hud.reload, "relode");
+        hud.leave = &makeButton(s, "leave", c, at(kTopLeft, {kMargin * 2 + 150, -kMargin}, {150, 64}), "exit", a.goout,
+                                uicolors::kButton, 26);
+        labelByKey(*hud.leave, "exit");
+
+        GameObject& speedPanel =
+            makeCanvasPanel(s, "speedometer", c, at(kBottom, {0, kMargin}, {220, 70}), uicolors::kPanel);
+        GameObject& speedText = makeText(s, "speed", &speedPanel.transform(), stretch(6), HudSpeedometer::format(0), 36,
+                                         uicolors::kAccent);
+        hud.speedText = speedText.getComponent<Text>();
+        hud.speedometer = &speedText.addComponent<HudSpeedometer>();
+        hud.speedometer->text = hud.speedText;
+        hud.speedometer->speedMph = a.speedMph;
+    }
+
+    // Keys and a game controller drive through the same operations.
+    auto& keys = canvas.addComponent<InputBindings>();
+    InputBindings::Driving k;
+    k.accelerate = a.drive.up;
+    k.brake = a.drive.down;
+    k.pedalRelease = a.drive.nothing2;
+    k.steerRight = a.drive.right;
+    k.steerLeft = a.drive.left;
+    k.steerRelease = a.drive.nothing1;
+    k.handbrakeOn = a.drive.breakin;
+    k.handbrakeOff = a.drive.breakout;
+    k.lights = a.drive.frontlights;
+    k.camera = a.drive.camposchange;
+    keys.addDriving(k);
+    hud.bindings = &keys;
+    return hud;
+}
+
+}  // namespace mivrel
