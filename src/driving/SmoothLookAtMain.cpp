@@ -1,0 +1,136 @@
+#include "driving/SmoothLookAtMain.h"
+
+#include "driving/CarUserControl.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/renderer_components.h"
+#include "platform/scene/engine.h"
+
+namespace mivrel {
+
+namespace {
+struct Preset {
+    float distance, height;
+};
+// Camera distances by preset, in the trucks test and everywhere else.
+constexpr Preset kTrucksPresets[4] = {{13, 10}, {20, 15}, {25, 20}, {28, 20}};
+constexpr Preset kPresets[4] = {{10, 6}, {12, 8}, {20, 15}, {7, 4}};
+
+float lerpAngle(float a, float b, float t) { return a + wrapDegrees180(b - a) * clampf(t, 0, 1); }
+}  // namespace
+
+void SmoothLookAtMain::awake() {
+    bindCall("asigntarget", [this] { asigntarget(); });
+    bindCall("camdamping", [this] { camdamping(); });
+}
+
+void SmoothLookAtMain::start() {
+    if (!mainmenu) invoke("asigntarget", 0.1f);
+    if (stunttest) invoke("camdamping", 2.0f);
+}
+
+void SmoothLookAtMain::asigntarget() {
+    if (CarUserControl* player = Engine::get().findObjectOfType<CarUserControl>()) {
+        target = &player->transform();
+        testcar = &player->transform();
+    }
+}
+
+void SmoothLookAtMain::camdamping() { damping = 5; }
+
+void SmoothLookAtMain::camposchange() {
+    campos_ = campos_ + 1 >= 4 ? 0 : campos_ + 1;
+    const bool trucks = Engine::get().scenes().activeSceneName() == "truckstest";
+    const Preset& p = trucks ? kTrucksPresets[campos_] : kPresets[campos_];
+    distance = p.distance;
+    height = p.height;
+}
+
+CarUserControl* SmoothLookAtMain::targetControls() const {
+    return target ? target->gameObject().getComponent<CarUserControl>() : nullptr;
+}
+
+void SmoothLookAtMain::up() {
+    if (auto* c = targetControls()) c->up();
+}
+void SmoothLookAtMain::down() {
+    if (auto* c = targetControls()) c->down();
+}
+void SmoothLookAtMain::right() {
+    if (auto* c = targetControls()) c->right();
+}
+void SmoothLookAtMain::left() {
+    if (auto* c = targetControls()) c->left();
+}
+void SmoothLookAtMain::breakin() {
+    if (auto* c = targetControls()) c->breakin();
+}
+void SmoothLookAtMain::breakout() {
+    if (auto* c = targetControls()) c->breakout();
+}
+void SmoothLookAtMain::nothing1() {
+    if (auto* c = targetControls()) c->nothing1();
+}
+void SmoothLookAtMain::nothing2() {
+    if (auto* c = targetControls()) c->nothing2();
+}
+void SmoothLookAtMain::frontlights() {
+    if (auto* c = targetControls()) c->frontlights();
+}
+
+Environment* SmoothLookAtMain::sky() {
+    if (environment_) return environment_;
+    if (Environment* own = gameObject().getComponent<Environment>()) return environment_ = own;
+    // Searching a big scene every step would cost; look again now and then.
+    if (skySearchIn_-- > 0) return nullptr;
+    skySearchIn_ = 50;
+    environment_ = gameObject().scene().findObjectOfType<Environment>();
+    return environment_;
+}
+
+void SmoothLookAtMain::fixedUpdate() {
+    const float dt = gameTime().deltaTime;
+    // The sky turns a degree a second; the sun a full turn an hour.
+    if (Environment* env = sky(); env && env->sky) env->sky->setFloat("_Rotation", float(gameTime().time));
+    if (sunLight) {
+        Transform& sun = sunLight->transform();
+        sun.setRotation(Quat::angleAxis(0.1f * dt, Vec3::right()) * sun.rotation());
+    }
+    if (!actioncam && target) followView(dt);
+    if (actioncam && testcar) actionViewStep(dt);
+}
+
+void SmoothLookAtMain::followView(float dt) {
+    Transform& me = transform();
+    const Vec3 wanted = target->transformPoint({0, height, followBehind ? -distance : distance});
+    me.setPosition(lerp(me.position(), wanted, clampf(dt * damping, 0, 1)));
+    const Vec3 look = target->position() - me.position();
+    if (look.sqrLength() < 1e-12f) return;
+    const Quat face = Quat::lookRotation(look, target->up());
+    me.setRotation(smoothRotation ? slerp(me.rotation(), face, dt * rotationDamping) : face);
+}
+
+void SmoothLookAtMain::actionViewStep(float dt) {
+    Rigidbody* rb = testcar->gameObject().getComponent<Rigidbody>();
+    const Vec3 v = rb ? rb->velocity() : Vec3{};
+    const Vec3 local = testcar->inverseTransformDirection(v);
+    const float heading = testcar->eulerAngles().y;
+    testrotationVector_.y = local.z < -10.5f ? heading + 180 : heading;
+    if (Camera* cam = gameObject().getComponent<Camera>())
+        cam->fieldOfView = testdefaultFOV + v.length() * testzoomRatio * dt;
+}
+
+void SmoothLookAtMain::lateUpdate() {
+    if (!actioncam || !testcar) return;
+    const float dt = gameTime().deltaTime;
+    Transform& me = transform();
+    const float wantedHeading = testrotationVector_.y;
+    const float wantedHeight = testcar->position().y + testheight;
+    const float heading = lerpAngle(me.eulerAngles().y, wantedHeading, testrotationDamping * dt);
+    const float h = lerpf(me.position().y, wantedHeight, testheightDamping * dt);
+    Vec3 pos = testcar->position() - (Quat::euler(0, heading, 0) * Vec3::forward()) * testdistance;
+    pos.y = h;
+    me.setPosition(pos);
+    me.lookAt(testcar->position());
+}
+
+}  // namespace mivrel

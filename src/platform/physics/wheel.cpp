@@ -1,0 +1,260 @@
+#include "platform/physics/wheel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_internal.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/scene.h"
+
+namespace mivrel {
+
+using namespace physics_detail;
+
+// --------------------------------------------------------------- component
+
+Wheel::~Wheel() {
+    if (world_ && rec_) world_->remove(*this);
+}
+
+void Wheel::onAttached() {
+    world_ = &gameObject().scene().module<PhysicsWorld>();
+    world_->add(*this);
+}
+
+void Wheel::onActiveChanged(bool active) {
+    if (world_ && rec_) world_->activeChanged(*this, active);
+}
+
+void Wheel::onDetached() {
+    if (world_ && rec_) world_->remove(*this);
+    world_ = nullptr;
+}
+
+bool Wheel::getGroundHit(WheelHit& hit) const {
+    if (!grounded_) return false;
+    hit = hit_;
+    return true;
+}
+
+void Wheel::getWorldPose(Vec3& position, Quat& rotation) const {
+    const Transform& t = transform();
+    Quat bodyRot = t.rotation();
+    if (rec_ && rec_->owner) bodyRot = rec_->owner->rb->transform().rotation();
+    else if (Rigidbody* rb = const_cast<Wheel*>(this)->gameObject().getComponentInParent<Rigidbody>())
+        bodyRot = rb->transform().rotation();
+    const float hang = suspensionLength_ < 0 ? suspensionDistance : suspensionLength_;
+    position = t.transformPoint(center) - (bodyRot * Vec3::up()) * hang;
+    rotation = bodyRot * Quat::angleAxis(steerAngle, Vec3::up()) * Quat::angleAxis(spinDegrees_, Vec3::right());
+}
+
+// ------------------------------------------------------------ wheel physics
+
+namespace physics_detail {
+
+namespace {
+
+// The suspension ray: solid geometry only, never the car itself.
+struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
+    WheelRay(const btVector3& from, const btVector3& to, const btCollisionObject* self)
+        : ClosestRayResultCallback(from, to), self(self) {}
+    const btCollisionObject* self;
+    int child = -1;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (obj == self) return false;
+        auto* p = static_cast<const Proxy*>(obj->getUserPointer());
+        if (!p || p->kind == ProxyKind::Trigger) return false;
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+float invEffectiveMass(const btRigidBody& b, const btVector3& r, const btVector3& d) {
+    btVector3 rxd = r.cross(d);
+    return float(b.getInvMass() + (b.getInvInertiaTensorWorld() * rxd).dot(rxd));
+}
+
+struct Contact {
+    Wheel* w = nullptr;
+    btVector3 point, normal, fwd, side;
+    btVector3 rel, relLat;      // from the body's centre of mass: at the contact, and where sideways grip acts
+    btRigidBody* ground = nullptr;  // a moving body under the wheel
+    btVector3 groundRel;
+    Collider* groundCollider = nullptr;
+    float load = 0;             // suspension force, N
+    float massLong = 0, massSide = 0;
+    float driveImp = 0, brakeCap = 0, gripImp = 0, slideImp = 0;
+    bool locked = false;
+    float appliedLong = 0, appliedLat = 0, brake = 0;
+};
+
+btVector3 relativeVelocity(const btRigidBody& body, const Contact& c) {
+    btVector3 v = body.getVelocityInLocalPoint(c.rel);
+    if (c.ground) v -= c.ground->getVelocityInLocalPoint(c.groundRel);
+    return v;
+}
+
+void push(btRigidBody& body, Contact& c, const btVector3& impulse, const btVector3& at, const btVector3& groundAt) {
+    body.applyImpulse(impulse, at);
+    if (c.ground) c.ground->applyImpulse(-impulse, groundAt);
+}
+
+constexpr int kFrictionIterations = 4;
+constexpr float kWheelInertia = 1.2f;  // kg*m^2, for a wheel spinning in the air
+
+}  // namespace
+
+void stepBodyWheels(BodyRec& b, btCollisionWorld& world, float dt) {
+    btRigidBody& body = *b.body;
+    const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+    const btVector3 up = basis.getColumn(1);
+    const btVector3 bodyFwd = basis.getColumn(2);
+    const btVector3 com = body.getCenterOfMassPosition();
+
+    std::vector<Contact> contacts;
+    contacts.reserve(b.wheels.size());
+    for (WheelRec* rec : b.wheels) {
+        Wheel& w = *rec->w;
+        if (!rec->active || w.gameObject().destroyed()) continue;
+        const float radius = std::max(0.01f, w.radius);
+        const float travel = std::max(0.0f, w.suspensionDistance);
+        const btVector3 mount = bt(w.transform().transformPoint(w.center));
+        const btVector3 down = -up;
+        const float rayLen = travel + radius;
+        WheelRay ray(mount, mount + down * rayLen, &body);
+        world.rayTest(mount, mount + down * rayLen, ray);
+
+        const float steer = w.steerAngle * kDeg2Rad;
+        const btVector3 wheelFwd = bodyFwd.rotate(up, steer);
+
+        if (!ray.hasHit()) {
+            w.grounded_ = false;
+            w.locked_ = false;
+            w.suspensionLength_ = travel;
+            w.compression_ = 0;
+            rec->lastCompression = 0;
+            // Spinning in the air: the motor speeds it up, the brake stops it.
+            float omega = w.rpm_ * 2 * kPi / 60;
+            omega += w.motorTorque / kWheelInertia * dt;
+            float brakeStep = w.brakeTorque / kWheelInertia * dt;
+            omega = std::fabs(omega) <= brakeStep ? 0.0f : omega - std::copysign(brakeStep, omega);
+            omega *= 0.995f;
+            omega = std::clamp(omega, -400.0f, 400.0f);
+            w.rpm_ = omega * 60 / (2 * kPi);
+            w.spinDegrees_ = wrapDegrees360(w.spinDegrees_ + omega * dt * kRad2Deg);
+            continue;
+        }
+
+        Contact c;
+        c.w = &w;
+        const float dist = float(ray.m_closestHitFraction) * rayLen;
+        c.point = ray.m_hitPointWorld;
+        c.normal = ray.m_hitNormalWorld.normalized();
+        if (c.normal.dot(up) < 0) c.normal = -c.normal;
+        c.rel = c.point - com;
+        auto* proxy = static_cast<const Proxy*>(ray.m_collisionObject->getUserPointer());
+        if (proxy->kind == ProxyKind::Body) {
+            c.groundCollider = proxy->body->childCollider(ray.child);
+            btRigidBody* gb = proxy->body->body.get();
+            if (gb->getInvMass() > 0) {
+                c.ground = gb;
+                c.groundRel = c.point - gb->getCenterOfMassPosition();
+            }
+        } else {
+            c.groundCollider = proxy->col ? proxy->col->c : nullptr;
+        }
+
+        const float length = std::clamp(dist - radius, 0.0f, travel);
+        const float compression = travel - length;
+        const float bottomedOut = std::max(0.0f, radius - dist);
+        const float compressionSpeed = float(relativeVelocity(body, c).dot(down));
+        float load = w.spring * compression + w.damper * compressionSpeed + w.spring * 8 * bottomedOut;
+        load = std::max(0.0f, load);
+        c.load = load;
+        push(body, c, c.normal * (load * dt), c.rel, c.groundRel);
+
+        c.fwd = (wheelFwd - c.normal * wheelFwd.dot(c.normal));
+        if (c.fwd.length2() < 1e-8f) c.fwd = bodyFwd;
+        c.fwd.normalize();
+        c.side = c.normal.cross(c.fwd).normalized();
+        // Sideways grip acts nearer the centre of mass's height: less roll.
+        c.relLat = c.rel - up * (c.rel.dot(up) * (1.0f - std::clamp(w.rollInfluence, 0.0f, 1.0f)));
+
+        float invLong = invEffectiveMass(body, c.rel, c.fwd);
+        float invSide = invEffectiveMass(body, c.relLat, c.side);
+        if (c.ground) {
+            invLong += invEffectiveMass(*c.ground, c.groundRel, c.fwd);
+            invSide += invEffectiveMass(*c.ground, c.groundRel, c.side);
+        }
+        c.massLong = invLong > 0 ? 1.0f / invLong : 0.0f;
+        c.massSide = invSide > 0 ? 1.0f / invSide : 0.0f;
+        c.gripImp = std::max(0.0f, w.grip) * load * dt;
+        c.slideImp = std::max(0.0f, w.slideGrip) * load * dt;
+        const float brakeForce = std::max(0.0f, w.brakeTorque) / radius;
+        c.locked = brakeForce > 0 && brakeForce > w.lockRatio * w.grip * load;
+        c.driveImp = c.locked ? 0.0f : w.motorTorque / radius * dt;
+        c.brakeCap = (brakeForce + std::max(0.0f, w.rollingResistance) * load) * dt;
+
+        w.grounded_ = true;
+        w.locked_ = c.locked;
+        w.suspensionLength_ = length;
+        w.compression_ = travel > 0 ? compression / travel : 1.0f;
+        rec->lastCompression = compression;
+        w.hit_.point = fromBt(c.point);
+        w.hit_.normal = fromBt(c.normal);
+        w.hit_.force = load;
+        w.hit_.collider = c.groundCollider;
+        contacts.push_back(c);
+    }
+
+    // Tyre grip: sequential impulses, each wheel within its friction circle.
+    for (int it = 0; it < kFrictionIterations; ++it) {
+        for (Contact& c : contacts) {
+            const Wheel& w = *c.w;
+            btVector3 v = relativeVelocity(body, c);
+            const float vl = float(v.dot(c.fwd)), vs = float(v.dot(c.side));
+            float wantLong, wantLat, limit;
+            if (c.locked) {
+                wantLong = c.appliedLong - vl * c.massLong;
+                wantLat = c.appliedLat - vs * c.massSide;
+                limit = c.slideImp;
+            } else {
+                c.brake = std::clamp(c.brake - vl * c.massLong, -c.brakeCap, c.brakeCap);
+                wantLong = c.driveImp + c.brake;
+                wantLat = c.appliedLat - vs * c.massSide * std::clamp(w.sideStiffness, 0.0f, 1.0f);
+                limit = c.gripImp;
+            }
+            const float mag = std::sqrt(wantLong * wantLong + wantLat * wantLat);
+            if (mag > limit && mag > 0) {
+                wantLong *= limit / mag;
+                wantLat *= limit / mag;
+            }
+            const float dl = wantLong - c.appliedLong, ds = wantLat - c.appliedLat;
+            c.appliedLong = wantLong;
+            c.appliedLat = wantLat;
+            if (dl != 0) push(body, c, c.fwd * dl, c.rel, c.groundRel);
+            if (ds != 0) push(body, c, c.side * ds, c.relLat, c.groundRel);
+        }
+    }
+
+    for (Contact& c : contacts) {
+        Wheel& w = *c.w;
+        btVector3 v = relativeVelocity(body, c);
+        const float vl = float(v.dot(c.fwd)), vs = float(v.dot(c.side));
+        const float radius = std::max(0.01f, w.radius);
+        const float omega = c.locked ? 0.0f : vl / radius;
+        w.rpm_ = omega * 60 / (2 * kPi);
+        w.spinDegrees_ = wrapDegrees360(w.spinDegrees_ + omega * dt * kRad2Deg);
+        w.hit_.forwardSlip = vl - omega * radius;
+        w.hit_.sidewaysSlip = vs;
+    }
+}
+
+}  // namespace physics_detail
+}  // namespace mivrel
