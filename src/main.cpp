@@ -12,8 +12,11 @@
 #include <string>
 
 #include "content/ads_cards.h"
+#include "content/first_scene.h"
 #include "content/game_content.h"
 #include "platform/app/headless.h"
+#include "platform/app/window_app.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
 #include "platform/services/system_language.h"
@@ -120,10 +123,33 @@ int main(int argc, char** argv) {
     }
     // The language object reads this when the start-up scene creates it.
     if (!cl.lang.empty()) setSystemLanguageOverride(cl.lang);
+    if (!cl.scene.empty()) useFirstScene(engine.scenes(), cl.scene);
+
+    // A window where there is a display; headless when asked or when no
+    // window can be opened.
+    std::unique_ptr<WindowApp> window;
+    if (!cl.run.headless) {
+        std::string why;
+        window = WindowApp::open("Mivrel", 1280, 720, &why);
+        if (!window) std::fprintf(stderr, "mivrel: %s; running headless\n", why.c_str());
+    }
+    if (!window) AudioSystem::init(false);
     engine.scenes().openNow(kStartupScene);
 
+    if (window) {
+        window->run(engine, cl.run);
+        if (!cl.run.screenshotPath.empty() && !window->screenshotWritten()) {
+            std::fprintf(stderr, "mivrel: could not write the screenshot %s\n", cl.run.screenshotPath.c_str());
+            return 1;
+        }
+        return 0;
+    }
     // Headless runs without a limit play a short demo.
     if (!cl.run.seconds && !cl.run.frames) cl.run.seconds = 10.0;
     runHeadless(engine, cl.run);
+    if (!cl.run.screenshotPath.empty()) {
+        std::fprintf(stderr, "mivrel: no screenshot without a window\n");
+        return 1;
+    }
     return 0;
 }

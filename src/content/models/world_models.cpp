@@ -1,0 +1,268 @@
+#include "content/models/world_models.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/models/model_kit.h"
+#include "content/textures/world_textures.h"
+
+namespace mivrel {
+
+using kit::rgb;
+
+namespace {
+
+Quat yaw(float degrees) { return Quat::euler(0, degrees, 0); }
+
+// A flat rectangle lying on y = h in the object's frame, x across, z along,
+// its texture repeating every `tile` metres (v along z).
+void flatRect(MeshBuilder& b, float halfX, float halfZ, float h, float tileU, float tileV) {
+    const float u = 2 * halfX / tileU, v = 2 * halfZ / tileV;
+    // Seen from above: bottom-left at the back left, then forward.
+    b.quad({-halfX, h, -halfZ}, {-halfX, h, halfZ}, {halfX, h, halfZ}, {halfX, h, -halfZ}, {0, 0}, {u, v});
+}
+
+}  // namespace
+
+GameObject& makeGround(Scene& s, Vec3 center, Vec2 size, Surface surface) {
+    Texture tex;
+    float tile = 8;
+    switch (surface) {
+        case Surface::Grass: tex = grassTexture(); break;
+        case Surface::Sand: tex = sandTexture(); break;
+        case Surface::Asphalt: tex = asphaltTexture(); tile = 6; break;
+        case Surface::Concrete: tex = concreteTexture(); tile = 6; break;
+    }
+    MeshBuilder b;
+    flatRect(b, size.x / 2, size.y / 2, 0, tile, tile);
+    GameObject& g = kit::part(s, "ground", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, tex)}, true);
+    g.transform().setPosition(center);
+    return g;
+}
+
+GameObject& makeRoad(Scene& s, Vec3 from, Vec3 to, float width, RoadKind kind) {
+    const Vec3 d = to - from;
+    const float len = std::sqrt(d.x * d.x + d.z * d.z);
+    MeshBuilder b;
+    Texture tex = kind == RoadKind::TwoLane ? roadTexture() : kind == RoadKind::FourLane ? roadWideTexture() : asphaltTexture();
+    // The texture spans the road's width once and repeats along it.
+    const float halfZ = len / 2;
+    b.quad({-width / 2, 0.02f, -halfZ}, {-width / 2, 0.02f, halfZ}, {width / 2, 0.02f, halfZ}, {width / 2, 0.02f, -halfZ},
+           {0, 0}, {1, len / kRoadTileMetres});
+    GameObject& g = kit::part(s, "road", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, tex)}, true);
+    g.transform().setPositionAndRotation((from + to) * 0.5f, Quat::euler(0, std::atan2(d.x, d.z) * kRad2Deg, 0));
+    return g;
+}
+
+GameObject& makeJunction(Scene& s, Vec3 center, float size) {
+    MeshBuilder b(2);
+    const float h = size / 2, band = std::min(3.0f, size * 0.25f);
+    b.setSubmesh(0);
+    b.quad({-h, 0.02f, -h}, {-h, 0.02f, h}, {h, 0.02f, h}, {h, 0.02f, -h}, {0, 0}, {size / 6, size / 6});
+    // Crossing bands on the four sides, the stop line on the outer edge;
+    // the corners stay plain asphalt.
+    b.setSubmesh(1);
+    for (int k = 0; k < 4; ++k) {
+        b.setTransform(Mat4::rotation(yaw(90.f * k)));
+        const float x = h - band;
+        b.quad({-x, 0.025f, h - band}, {-x, 0.025f, h}, {x, 0.025f, h}, {x, 0.025f, h - band}, {0, 1}, {1, 0.6f});
+    }
+    b.resetTransform();
+    GameObject& g = kit::part(s, "junction", nullptr, b.build(),
+                              {kit::matte({1, 1, 1, 1}, asphaltTexture()), kit::matte({1, 1, 1, 1}, crossingTexture())}, true);
+    g.transform().setPosition(center);
+    return g;
+}
+
+GameObject& makePavement(Scene& s, Vec3 center, Vec2 size) {
+    MeshBuilder b;
+    b.box({0, 0.075f, 0}, {size.x, 0.15f, size.y}, BoxUv::tiled(2), MeshBuilder::kAll & ~MeshBuilder::kNegY);
+    GameObject& g = kit::part(s, "pavement", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, sidewalkTexture())}, true);
+    g.transform().setPosition(center);
+    return g;
+}
+
+GameObject& makeBuilding(Scene& s, Vec3 base, Vec3 size, int style, float yawDegrees) {
+    // Walls in whole window bays and floors, so windows meet the corners.
+    MeshBuilder b(3);
+    const float hx = size.x / 2, hz = size.z / 2, H = size.y;
+    const bool shop = H < 14;
+    const float groundFloor = shop ? kFloorMetres * 1.2f : 0;
+    auto wall = [&](Vec3 a, Vec3 d, float width) {
+        // a, d: the wall's bottom corners, left and right as seen from outside.
+        const float bays = std::max(1.f, std::round(width / kFloorMetres));
+        const float floors = std::max(1.f, std::round((H - groundFloor) / kFloorMetres));
+        if (shop) {
+            b.setSubmesh(2);
+            b.quad(a, a + Vec3{0, groundFloor, 0}, d + Vec3{0, groundFloor, 0}, d, {0, 0}, {bays / 2, 1});
+        }
+        b.setSubmesh(0);
+        const Vec3 up{0, groundFloor, 0}, top{0, H, 0};
+        b.quad(a + up, a + top, d + top, d + up, {0, 0}, {bays, floors});
+    };
+    wall({-hx, 0, -hz}, {hx, 0, -hz}, size.x);  // back (-z), seen from -z
+    wall({hx, 0, hz}, {-hx, 0, hz}, size.x);    // front
+    wall({hx, 0, -hz}, {hx, 0, hz}, size.z);    // right
+    wall({-hx, 0, hz}, {-hx, 0, -hz}, size.z);  // left
+    b.setSubmesh(1);
+    flatRect(b, hx, hz, H, 4, 4);
+    if (!shop) {
+        // A parapet round the roof's edge.
+        const float p = 0.6f, t = 0.3f;
+        b.box({0, H + p / 2, hz - t / 2}, {size.x, p, t}, BoxUv::tiled(4));
+        b.box({0, H + p / 2, -hz + t / 2}, {size.x, p, t}, BoxUv::tiled(4));
+        b.box({hx - t / 2, H + p / 2, 0}, {t, p, size.z - 2 * t}, BoxUv::tiled(4));
+        b.box({-hx + t / 2, H + p / 2, 0}, {t, p, size.z - 2 * t}, BoxUv::tiled(4));
+        if (size.x > 10 && size.z > 10) b.box({hx * 0.3f, H + 1.2f, -hz * 0.3f}, {3, 2.4f, 3}, BoxUv::tiled(3));  // plant room
+    }
+    GameObject& g = kit::part(s, "building", nullptr, b.build(),
+                              {kit::matte({1, 1, 1, 1}, facadeTexture(style)), kit::matte({1, 1, 1, 1}, roofTexture()),
+                               kit::matte({1, 1, 1, 1}, shopFrontTexture())},
+                              true);
+    g.transform().setPositionAndRotation(base, yaw(yawDegrees));
+    return g;
+}
+
+GameObject& makeTree(Scene& s, Vec3 base, float height, TreeKind kind) {
+    MeshBuilder b(2);
+    b.setSubmesh(0);
+    const float trunkH = kind == TreeKind::Pine ? height * 0.3f : height * 0.45f;
+    b.cylinder({0, trunkH / 2, 0}, {0, 1, 0}, height * 0.035f + 0.08f, trunkH, 6, {0, 0}, {1, 2}, false);
+    b.setSubmesh(1);
+    if (kind == TreeKind::Pine) {
+        b.cone({0, trunkH * 0.8f, 0}, height * 0.28f, height * 0.45f, 7);
+        b.cone({0, trunkH + height * 0.25f, 0}, height * 0.21f, height * 0.45f, 7);
+    } else {
+        const float r = height * 0.3f;
+        b.sphere({0, trunkH + r * 0.8f, 0}, r, 8, 5);
+        b.sphere({r * 0.45f, trunkH + r * 0.5f, r * 0.2f}, r * 0.7f, 7, 4);
+    }
+    GameObject& g = kit::part(s, "tree", nullptr, b.build(),
+                              {kit::matte({1, 1, 1, 1}, barkTexture()),
+                               kit::matte(kind == TreeKind::Pine ? Color{0.75f, 0.9f, 0.8f, 1} : Color{1, 1, 1, 1}, leavesTexture())},
+                              true);
+    g.transform().setPosition(base);
+    return g;
+}
+
+GameObject& makeRamp(Scene& s, Vec3 base, float yawDegrees, Vec3 size) {
+    MeshBuilder b(2);
+    b.setSubmesh(0);
+    b.wedge({0, size.y / 2, 0}, size);
+    // Hazard stripes along both top edges of the slope.
+    b.setSubmesh(1);
+    const float hx = size.x / 2, hz = size.z / 2, edge = 0.35f;
+    const float lift = 0.01f;
+    for (float side : {-1.f, 1.f}) {
+        const float x0 = side * hx, x1 = side * (hx - edge);
+        const Vec3 a{std::min(x0, x1), lift, -hz}, b2{std::min(x0, x1), size.y + lift, hz};
+        const Vec3 c{std::max(x0, x1), size.y + lift, hz}, d{std::max(x0, x1), lift, -hz};
+        b.quad(a, b2, c, d, {0, 0}, {1, size.z / 1.5f});
+    }
+    GameObject& g = kit::part(s, "ramp", nullptr, b.build(),
+                              {kit::matte({1, 1, 1, 1}, concreteTexture()), kit::matte({1, 1, 1, 1}, hazardTexture())}, true);
+    g.transform().setPositionAndRotation(base, yaw(yawDegrees));
+    return g;
+}
+
+GameObject& makeBlock(Scene& s, Vec3 base, Vec3 size, float yawDegrees, int look) {
+    MeshBuilder b;
+    b.box({0, size.y / 2, 0}, size, look == 1 ? BoxUv::perFace() : BoxUv::tiled(1.5f));
+    Material m = look == 1 ? kit::matte({1, 1, 1, 1}, hazardTexture()) : kit::matte(rgb(190, 150, 100), concreteTexture());
+    if (look == 2) m = kit::matte(rgb(70, 110, 180), concreteTexture());
+    GameObject& g = kit::part(s, "block", nullptr, b.build(), {m}, true);
+    g.transform().setPositionAndRotation(base, yaw(yawDegrees));
+    return g;
+}
+
+GameObject& makeCoin(Scene& s, Vec3 center, float radius) {
+    static MeshPtr mesh = [] {
+        MeshBuilder b;
+        b.cylinder({0, 0, 0}, {0, 0, 1}, 1, 0.12f, 20, {0.05f, 0.05f}, {0.1f, 0.1f});
+        return b.build();
+    }();
+    GameObject& g = kit::part(s, "coin", nullptr, mesh, {kit::glossy({1, 1, 1, 1}, 0.8f, coinTexture())});
+    g.transform().setPosition(center);
+    g.transform().setLocalScale({radius, radius, radius});
+    return g;
+}
+
+GameObject& makeParkingBay(Scene& s, Vec3 center, float yawDegrees, Vec2 size) {
+    MeshBuilder b;
+    flatRect(b, size.x / 2, size.y / 2, 0.025f, size.x, size.y);
+    GameObject& g = kit::part(s, "parkingbay", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, parkingBayTexture())}, true);
+    g.transform().setPositionAndRotation(center, yaw(yawDegrees));
+    return g;
+}
+
+GameObject& makeBarrier(Scene& s, Vec3 from, Vec3 to, float height) {
+    const Vec3 d = to - from;
+    const float len = std::sqrt(d.x * d.x + d.z * d.z);
+    MeshBuilder b;
+    b.box({0, height / 2, 0}, {0.5f, height, len}, BoxUv::tiled(height * 2));
+    GameObject& g = kit::part(s, "barrier", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, barrierTexture())}, true);
+    g.transform().setPositionAndRotation((from + to) * 0.5f, Quat::euler(0, std::atan2(d.x, d.z) * kRad2Deg, 0));
+    return g;
+}
+
+GameObject& makeTrafficCone(Scene& s, Vec3 base) {
+    static MeshPtr mesh = [] {
+        MeshBuilder b(2);
+        b.setSubmesh(0);
+        b.cone({0, 0.04f, 0}, 0.2f, 0.7f, 10);
+        b.setSubmesh(1);
+        b.box({0, 0.02f, 0}, {0.5f, 0.04f, 0.5f});
+        return b.build();
+    }();
+    GameObject& g = kit::part(s, "cone", nullptr, mesh, {kit::matte(rgb(245, 110, 20)), kit::matte(rgb(30, 30, 30))});
+    g.transform().setPosition(base);
+    return g;
+}
+
+GameObject& makeStreetLamp(Scene& s, Vec3 base, float yawDegrees) {
+    static MeshPtr mesh = [] {
+        MeshBuilder b(2);
+        b.setSubmesh(0);
+        b.cylinder({0, 3, 0}, {0, 1, 0}, 0.09f, 6, 8);
+        b.cylinder({0, 6, 0.7f}, {0, 0, 1}, 0.06f, 1.4f, 6);
+        b.box({0, 5.95f, 1.45f}, {0.35f, 0.15f, 0.6f});
+        b.setSubmesh(1);
+        b.box({0, 5.86f, 1.45f}, {0.28f, 0.04f, 0.5f});
+        return b.build();
+    }();
+    GameObject& g = kit::part(s, "streetlamp", nullptr, mesh, {kit::glossy(rgb(60, 64, 70), 0.3f), kit::glowing(rgb(255, 240, 200))}, true);
+    g.transform().setPositionAndRotation(base, yaw(yawDegrees));
+    return g;
+}
+
+GameObject& makeGate(Scene& s, Vec3 center, float yawDegrees, float width, const std::string& name) {
+    MeshBuilder b(2);
+    const float h = 5.5f, hw = width / 2;
+    b.setSubmesh(0);
+    for (float x : {-hw, hw}) b.box({x, h / 2, 0}, {0.6f, h, 0.6f}, BoxUv::tiled(1));
+    b.setSubmesh(1);
+    b.box({0, h - 0.6f, 0}, {width + 0.6f, 1.2f, 0.3f}, BoxUv::tiled(1.2f));
+    GameObject& g = kit::part(s, name, nullptr, b.build(),
+                              {kit::matte({1, 1, 1, 1}, barrierTexture()), kit::matte({1, 1, 1, 1}, checkerTexture())}, true);
+    g.transform().setPositionAndRotation(center, yaw(yawDegrees));
+    return g;
+}
+
+GameObject& makeSkyAndSun(Scene& s, Environment** envOut) {
+    GameObject& sky = s.createObject("sky");
+    auto& env = sky.addComponent<Environment>();
+    env.skyMaterial.mainTexture = skyTexture();
+    env.sky = &env.skyMaterial;
+    env.ambient = {0.50f, 0.53f, 0.60f, 1};
+    env.fogColor = {0.74f, 0.82f, 0.91f, 1};
+    env.fogStart = 180;
+    env.fogEnd = 650;
+    if (envOut) *envOut = &env;
+    GameObject& sun = s.createObject("sun");
+    auto& light = sun.addComponent<Light>();
+    light.intensity = 1.0f;
+    sun.transform().setEulerAngles({50, 150, 0});
+    return sun;
+}
+
+}  // namespace mivrel
