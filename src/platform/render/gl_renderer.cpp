@@ -52,9 +52,10 @@ struct Program {
     }
 };
 
-bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::string* err) {
-    GLuint v = compileShader(GL_VERTEX_SHADER, shaders::prefix(gles, false) + vs, err);
-    GLuint f = compileShader(GL_FRAGMENT_SHADER, shaders::prefix(gles, true) + fs, err);
+bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::string* err,
+                  const char* defines = "") {
+    GLuint v = compileShader(GL_VERTEX_SHADER, shaders::prefix(gles, false) + defines + vs, err);
+    GLuint f = compileShader(GL_FRAGMENT_SHADER, shaders::prefix(gles, true) + defines + fs, err);
     if (!v || !f) return false;
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -180,7 +181,7 @@ struct Lighting {
 
 struct GlRenderer::Impl {
     bool gles = false;
-    Program lit, sky, particle, ui;
+    Program lit, litCutout, sky, particle, ui;  // the cutout variant discards, so it has a program of its own
     GLuint whiteTex = 0, particleTex = 0, skyFallbackTex = 0;
     GpuMesh skyDome;
     GLuint dynVao = 0, dynVbo = 0;  // particles
@@ -203,7 +204,7 @@ struct GlRenderer::Impl {
         GLuint vaos[] = {dynVao, uiVao}, vbos[] = {dynVbo, uiVbo};
         glDeleteVertexArrays(2, vaos);
         glDeleteBuffers(2, vbos);
-        for (Program* p : {&lit, &sky, &particle, &ui})
+        for (Program* p : {&lit, &litCutout, &sky, &particle, &ui})
             if (p->id) glDeleteProgram(p->id);
     }
 
@@ -392,6 +393,8 @@ struct GlRenderer::Impl {
     bool init(bool useGles, std::string* err) {
         gles = useGles;
         if (!buildProgram(lit, gles, shaders::kLitVertex, shaders::kLitFragment, err)) return false;
+        if (!buildProgram(litCutout, gles, shaders::kLitVertex, shaders::kLitFragment, err, "#define CUTOUT 1\n"))
+            return false;
         if (!buildProgram(sky, gles, shaders::kSkyVertex, shaders::kSkyFragment, err)) return false;
         if (!buildProgram(particle, gles, shaders::kParticleVertex, shaders::kParticleFragment, err)) return false;
         if (!buildProgram(ui, gles, shaders::kUiVertex, shaders::kUiFragment, err)) return false;
@@ -495,8 +498,7 @@ struct GlRenderer::Impl {
         }
     }
 
-    void drawItem(const DrawItem& it, bool& cullOn, bool& cwFront) {
-        Program& p = lit;
+    void drawItem(Program& p, const DrawItem& it, bool& cullOn, bool& cwFront) {
         const Material& m = *it.material;
         glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, it.model.m.data());
         const auto nm = it.model.normalMatrix();
@@ -550,11 +552,12 @@ struct GlRenderer::Impl {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
 
+        setCommonUniforms(litCutout, viewProj, camPos, light, fog);
         setCommonUniforms(lit, viewProj, camPos, light, fog);
         glVertexAttrib4f(3, 1, 1, 1, 1);
 
         // Opaque dynamic renderers and transparent ones, culled.
-        std::vector<DrawItem> opaque, transparent;
+        std::vector<DrawItem> opaque, cutout, transparent;
         for (const Placed& pl : dynamics) {
             const GpuMesh* gm = pl.mesh;
             MeshRenderer* r = pl.renderer;
@@ -574,20 +577,19 @@ struct GlRenderer::Impl {
                 DrawItem item{gm, static_cast<int>(i), m, model, dist, mirrored};
                 if (m->transparent || m->color.a < 0.999f)
                     transparent.push_back(item);
+                else if (m->alphaCutout)
+                    cutout.push_back(item);
                 else
                     opaque.push_back(item);
             }
         }
         // Near first, so the depth test saves shading what is hidden.
         std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
-        for (const DrawItem& it : opaque) drawItem(it, cullOn, cwFront);
+        for (const DrawItem& it : opaque) drawItem(lit, it, cullOn, cwFront);
 
         // Static cells.
         const Mat4 ident;
         const auto identN = ident.normalMatrix();
-        glUniformMatrix4fv(lit["uModel"], 1, GL_FALSE, ident.m.data());
-        glUniformMatrix3fv(lit["uNormalMat"], 1, GL_FALSE, identN.data());
-        glUniform4f(lit["uColor"], 1, 1, 1, 1);
         if (!cwFront) {
             cwFront = true;
             glFrontFace(GL_CW);
@@ -610,19 +612,33 @@ struct GlRenderer::Impl {
             visibleCells.push_back({&gc, d});
         }
         std::sort(visibleCells.begin(), visibleCells.end(), [](const CellDraw& a, const CellDraw& b) { return a.dist < b.dist; });
-        for (const CellDraw& cd : visibleCells)
-            for (const GpuBatch& b : cd.cell->batches) {
-                if (!frustum.intersects(b.bounds)) {
-                    ++stats->batchesCulled;
-                    continue;
+        auto drawBatches = [&](Program& p, bool cutoutPass) {
+            glUseProgram(p.id);
+            glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, ident.m.data());
+            glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, identN.data());
+            glUniform4f(p["uColor"], 1, 1, 1, 1);
+            for (const CellDraw& cd : visibleCells)
+                for (const GpuBatch& b : cd.cell->batches) {
+                    if (b.look.cutout != cutoutPass) continue;
+                    if (!frustum.intersects(b.bounds)) {
+                        ++stats->batchesCulled;
+                        continue;
+                    }
+                    applyLook(p, b.look.unlit, b.look.doubleSided, b.look.specular, cullOn);
+                    glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
+                    glBindVertexArray(b.vao);
+                    glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+                    ++stats->drawCalls;
+                    ++stats->batchesDrawn;
                 }
-                applyLook(lit, b.look.unlit, b.look.doubleSided, b.look.specular, cullOn);
-                glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
-                glBindVertexArray(b.vao);
-                glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
-                ++stats->drawCalls;
-                ++stats->batchesDrawn;
-            }
+        };
+        drawBatches(lit, false);
+        drawBatches(litCutout, true);
+        glVertexAttrib4f(3, 1, 1, 1, 1);
+        if (!cutout.empty()) {
+            glUseProgram(litCutout.id);
+            for (const DrawItem& it : cutout) drawItem(litCutout, it, cullOn, cwFront);
+        }
         glVertexAttrib4f(3, 1, 1, 1, 1);
 
         // The sky fills what is left, on the far plane.
@@ -636,7 +652,7 @@ struct GlRenderer::Impl {
             glDepthMask(GL_FALSE);
             std::sort(transparent.begin(), transparent.end(),
                       [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-            for (const DrawItem& it : transparent) drawItem(it, cullOn, cwFront);
+            for (const DrawItem& it : transparent) drawItem(lit, it, cullOn, cwFront);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }

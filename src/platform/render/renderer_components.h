@@ -25,6 +25,7 @@ struct Material {
     bool transparent = false;
     float specular = 0;               // 0 matte .. 1 glossy (car paint, glass)
     bool doubleSided = false;         // thin sheets seen from both sides (signs, leaves)
+    bool alphaCutout = false;         // texels with alpha below one half are not drawn (decals)
     float getFloat(const std::string& name, float def = 0) const {
         auto it = floats.find(name);
         return it == floats.end() ? def : it->second;

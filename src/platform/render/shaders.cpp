@@ -48,6 +48,10 @@ uniform float uSpecular;
 out vec4 fragColor;
 void main() {
     vec4 base = texture(uTex, vUv) * uColor * vColor;
+#ifdef CUTOUT
+    if (base.a < 0.5) discard;
+    base.a = 1.0;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, uSunDir), 0.0);

@@ -24,8 +24,10 @@ struct BatchLook {
     bool unlit = false;
     bool doubleSided = false;
     float specular = 0;
+    bool cutout = false;
     bool operator==(const BatchLook& o) const {
-        return texture == o.texture && unlit == o.unlit && doubleSided == o.doubleSided && specular == o.specular;
+        return texture == o.texture && unlit == o.unlit && doubleSided == o.doubleSided && specular == o.specular &&
+               cutout == o.cutout;
     }
 };
 
