@@ -1,5 +1,6 @@
 #include "progress/alldataformatter.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/storage/nrbf.h"
@@ -86,13 +87,23 @@ public:
 private:
     const nrbf::Value* find(const char* name) {
         if (!error.empty()) return nullptr;
-        const nrbf::Value* v = root_.member(name);
-        if (!v) error = std::string("member ") + name + " is missing";
-        return v;
+        // Members come in field order from the game's own writer: look where
+        // the field should be first, then anywhere.
+        const auto& names = root_.memberNames;
+        const size_t n = std::min(names.size(), root_.values.size());
+        if (next_ < n && names[next_] == name) return &root_.values[next_++];
+        for (size_t i = 0; i < n; ++i)
+            if (names[i] == name) {
+                next_ = i + 1;
+                return &root_.values[i];
+            }
+        error = std::string("member ") + name + " is missing";
+        return nullptr;
     }
     void wrongType(const char* name, const char* want) { error = std::string("member ") + name + " is not " + want; }
 
     const nrbf::ClassNode& root_;
+    size_t next_ = 0;
     std::map<const nrbf::ArrayNode*, alldataformatter::Array> arrays_;
 };
 

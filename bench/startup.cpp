@@ -1,0 +1,83 @@
+// The whole game process from exec to the main menu, headless: a first
+// start (no save file) and a start that loads a save, next to the cost of
+// starting a process that does nothing.
+//
+//   bench_startup --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Frames enough to reach the main menu: start-up, loading, main menu.
+constexpr const char* kFrames = "5";
+
+int runProcess(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::filesystem::path tempRoot() {
+    std::random_device rd;
+    auto p = std::filesystem::temp_directory_path() / ("mivrel-bench-" + std::to_string(rd()));
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+void BM_ProcessFloor(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(runProcess({"/bin/true"}));
+}
+BENCHMARK(BM_ProcessFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// No save file: every run starts as on a new device.
+void BM_FirstStartToMainMenu(benchmark::State& state) {
+    auto root = tempRoot();
+    int i = 0;
+    for (auto _ : state) {
+        std::string dir = (root / std::to_string(i++) / "files").string();
+        if (runProcess({MIVREL_BINARY, "--headless", "--frames", kFrames, "--data-dir", dir}) != 0)
+            state.SkipWithError("the game failed");
+    }
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_FirstStartToMainMenu)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A save file in place (written by a two-second run first): the record reads it.
+void BM_StartWithSaveToMainMenu(benchmark::State& state) {
+    auto root = tempRoot();
+    std::string dir = (root / "files").string();
+    if (runProcess({MIVREL_BINARY, "--headless", "--seconds", "2", "--data-dir", dir}) != 0 ||
+        !std::filesystem::exists(dir + "gamefile.zorv")) {
+        state.SkipWithError("no save file was written");
+        return;
+    }
+    for (auto _ : state)
+        if (runProcess({MIVREL_BINARY, "--headless", "--frames", kFrames, "--data-dir", dir}) != 0)
+            state.SkipWithError("the game failed");
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_StartWithSaveToMainMenu)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
