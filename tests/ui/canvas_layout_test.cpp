@@ -25,6 +25,8 @@ struct RectCase {
     ScreenRect expected;
 };
 
+void PrintTo(const RectCase& c, std::ostream* os) { *os << c.what; }
+
 class AnchoredRect : public ::testing::TestWithParam<RectCase> {};
 
 TEST_P(AnchoredRect, LandsWhereItsAnchorsSay) {

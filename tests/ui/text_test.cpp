@@ -155,6 +155,29 @@ TEST(TextLayout, GlyphsScaleWithTheCanvas) {
     EXPECT_NEAR(big.lines[0].width / small.lines[0].width, 1.5, 0.1);
 }
 
+TEST(TextLayout, KeptLayoutFollowsChangesOfTheTextAndMovesWithItsRect) {
+    ASSERT_TRUE(FontSystem::get().available());
+    Text t = makeText("Reload", TextAlign::MiddleLeft);
+    auto same = [](const TextLayout& a, const TextLayout& b) {
+        if (a.glyphs.size() != b.glyphs.size()) return false;
+        for (size_t i = 0; i < a.glyphs.size(); ++i)
+            if (a.glyphs[i].rect.x0 != b.glyphs[i].rect.x0 || a.glyphs[i].rect.y0 != b.glyphs[i].rect.y0) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(layoutTextCached(t, kBox, 1), layoutText(t, kBox, 1)));
+    t.text = "OK";
+    EXPECT_EQ(layoutTextCached(t, kBox, 1).glyphs.size(), 2u);
+    t.alignment = TextAlign::MiddleRight;
+    EXPECT_TRUE(same(layoutTextCached(t, kBox, 1), layoutText(t, kBox, 1)));
+    const ScreenRect moved{kBox.x0 + 30.4f, kBox.y0 - 12, kBox.x1 + 30.4f, kBox.y1 - 12};
+    const TextLayout& m = layoutTextCached(t, moved, 1);
+    EXPECT_TRUE(same(m, layoutText(t, moved, 1)));
+    EXPECT_EQ(m.glyphs[0].rect.x0, layoutText(t, kBox, 1).glyphs[0].rect.x0 + 30);  // whole pixels
+    const ScreenRect wider{kBox.x0, kBox.y0, kBox.x1 + 100, kBox.y1};
+    EXPECT_TRUE(same(layoutTextCached(t, wider, 1), layoutText(t, wider, 1)));
+    EXPECT_TRUE(same(layoutTextCached(t, wider, 1.5f), layoutText(t, wider, 1.5f)));
+}
+
 TEST(UiDrawList, PanelsAndTextsInDrawingOrderOnlyWhileActive) {
     UiFixture f;
     GameObject* panel = nullptr;

@@ -319,9 +319,21 @@ struct FontSystem::Impl {
         shelfH = 0;
     }
 
+    // Glyphs by code point, size and weight, in front of the slower lookups.
+    std::unordered_map<uint64_t, const GlyphInfo*> fast;
+    uint64_t generation = 1;
+
+    const GlyphInfo& glyph(uint32_t cp, int px, bool bold) {
+        const uint64_t key = (uint64_t(cp) << 16) | (uint64_t(px) << 1) | (bold ? 1 : 0);
+        if (auto it = fast.find(key); it != fast.end()) return *it->second;
+        const GlyphInfo& g = rasterise(cp, px, bold);
+        if (&g != &empty || cp < 0x20 || zeroWidth(cp)) fast[key] = &g;  // a glyph that did not fit is tried again
+        return g;
+    }
+
     const GlyphInfo& rasterise(uint32_t cp, int px, bool bold) {
-        if (cp < 0x20 || zeroWidth(cp)) return empty;
         if (cp == '\t') cp = ' ';
+        if (cp < 0x20 || zeroWidth(cp)) return empty;
         Resolved r = resolve(cp, bold);
         bool missing = r.face < 0;
         if (missing) r = {0, 0, bold && boldFace < 0};  // the main font's box for "no such glyph"
@@ -402,7 +414,7 @@ LineMetrics FontSystem::lineMetrics(int pixelSize, bool bold) {
 
 const GlyphInfo& FontSystem::glyph(uint32_t codepoint, int pixelSize, bool bold) {
     if (!available()) return impl_->empty;
-    return impl_->rasterise(codepoint, clampSize(pixelSize), bold);
+    return impl_->glyph(codepoint, clampSize(pixelSize), bold);
 }
 
 std::string FontSystem::fontFileFor(uint32_t codepoint, bool bold) {
@@ -411,12 +423,16 @@ std::string FontSystem::fontFileFor(uint32_t codepoint, bool bold) {
     return r.face < 0 ? std::string() : impl_->faces[r.face].path;
 }
 
+uint64_t FontSystem::generation() const { return impl_->generation; }
+
 std::string FontSystem::mainFontFile() { return available() ? impl_->faces[0].path : std::string(); }
 
 void FontSystem::beginLayout() {
     if (!impl_->clearPending) return;
     impl_->clearPending = false;
+    impl_->fast.clear();
     impl_->glyphs.clear();
+    ++impl_->generation;
     impl_->newAtlas(kAtlasStart);
 }
 

@@ -55,6 +55,9 @@ public:
     std::string fontFileFor(uint32_t codepoint, bool bold = false);
     std::string mainFontFile();
 
+    // Grows whenever the atlas is cleared (glyph places kept elsewhere go stale).
+    uint64_t generation() const;
+
     // Called once before a frame's texts are laid out: a full atlas is
     // cleared here, never in the middle of a frame's glyphs.
     void beginLayout();

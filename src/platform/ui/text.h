@@ -2,12 +2,15 @@
 // Drawing is the canvas's (ui_draw.h); this is what scripts read and set.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/core/math.h"
 #include "platform/scene/game_object.h"
 
 namespace mivrel {
+
+struct TextLayoutCache;
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
@@ -32,6 +35,10 @@ public:
     // A soft drop shadow under the glyphs, for texts over the 3D view.
     bool shadow = false;
     Color shadowColor{0, 0, 0, 0.6f};
+
+    // The canvas keeps the last layout of this text here and makes it again
+    // only when something it depends on changes.
+    mutable std::shared_ptr<TextLayoutCache> layoutCache;
 };
 
 }  // namespace mivrel

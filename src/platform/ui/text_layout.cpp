@@ -56,9 +56,10 @@ void breakParagraph(FontSystem& fs, const std::vector<uint32_t>& para, float max
     }
 }
 
-}  // namespace
-
-TextLayout layoutText(const Text& t, const ScreenRect& rect, float scale) {
+// Laid out in a rect of the same size at the origin; the caller shifts it by
+// the rect's place rounded to whole pixels, so glyphs stay on the pixel grid.
+TextLayout layoutAtOrigin(const Text& t, const ScreenRect& placed, float scale) {
+    const ScreenRect rect{0, 0, placed.width(), placed.height()};
     TextLayout out;
     FontSystem& fs = FontSystem::get();
     if (!fs.available() || t.text.empty() || scale <= 0) return out;
@@ -125,6 +126,64 @@ TextLayout layoutText(const Text& t, const ScreenRect& rect, float scale) {
         out.lines.push_back(pl);
     }
     return out;
+}
+
+void shift(TextLayout& lay, float dx, float dy) {
+    for (PlacedGlyph& g : lay.glyphs) {
+        g.rect.x0 += dx;
+        g.rect.x1 += dx;
+        g.rect.y0 += dy;
+        g.rect.y1 += dy;
+    }
+    for (PlacedLine& l : lay.lines) {
+        l.x += dx;
+        l.baseline += dy;
+    }
+}
+
+}  // namespace
+
+struct TextLayoutCache {
+    std::string text;
+    int fontSize = 0;
+    TextAlign alignment{};
+    float lineSpacing = 0, width = -1, height = -1, scale = 0, x0 = 0, y0 = 0;
+    bool wordWrap = false, bold = false;
+    uint64_t generation = 0;
+    TextLayout layout;
+};
+
+TextLayout layoutText(const Text& t, const ScreenRect& rect, float scale) {
+    TextLayout lay = layoutAtOrigin(t, rect, scale);
+    shift(lay, std::round(rect.x0), std::round(rect.y0));
+    return lay;
+}
+
+const TextLayout& layoutTextCached(const Text& t, const ScreenRect& rect, float scale) {
+    if (!t.layoutCache) t.layoutCache = std::make_shared<TextLayoutCache>();
+    TextLayoutCache& c = *t.layoutCache;
+    const uint64_t gen = FontSystem::get().generation();
+    const float x0 = std::round(rect.x0), y0 = std::round(rect.y0);
+    if (c.text != t.text || c.fontSize != t.fontSize || c.alignment != t.alignment || c.lineSpacing != t.lineSpacing ||
+        c.wordWrap != t.wordWrap || c.bold != t.bold || c.width != rect.width() || c.height != rect.height() ||
+        c.scale != scale || c.generation != gen) {
+        c.text = t.text;
+        c.fontSize = t.fontSize;
+        c.alignment = t.alignment;
+        c.lineSpacing = t.lineSpacing;
+        c.wordWrap = t.wordWrap;
+        c.bold = t.bold;
+        c.width = rect.width();
+        c.height = rect.height();
+        c.scale = scale;
+        c.generation = gen;
+        c.layout = layoutAtOrigin(t, rect, scale);
+        c.x0 = c.y0 = 0;
+    }
+    shift(c.layout, x0 - c.x0, y0 - c.y0);
+    c.x0 = x0;
+    c.y0 = y0;
+    return c.layout;
 }
 
 }  // namespace mivrel

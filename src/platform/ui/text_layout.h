@@ -33,4 +33,9 @@ struct TextLayout {
 
 TextLayout layoutText(const Text& text, const ScreenRect& rect, float scale);
 
+// The same, kept on the Text between frames: made again only when the
+// content, a setting, the rect's size, the scale or the atlas changed
+// (moving the rect only shifts the kept glyphs).
+const TextLayout& layoutTextCached(const Text& text, const ScreenRect& rect, float scale);
+
 }  // namespace mivrel

@@ -45,7 +45,7 @@ struct PendingGlyph {
 
 void addText(UiDrawList& list, std::vector<PendingGlyph>& pending, const Text& t, const ScreenRect& r, float scale) {
     if (!t.enabled || t.text.empty() || t.color.a <= 0) return;
-    TextLayout lay = layoutText(t, r, scale);
+    const TextLayout& lay = layoutTextCached(t, r, scale);
     auto emit = [&](float dx, float dy, Color c) {
         for (const PlacedGlyph& g : lay.glyphs) {
             pending.push_back({list.quads.size(), g.atlasX, g.atlasY, g.width, g.height});
