@@ -182,14 +182,19 @@ public:
 private:
     float halfW() const { return k_.W / 2; }
     float waistHalfW() const { return k_.W / 2 - k_.tumble; }
-    // Where the front face is at height y (the nose slopes back to the waist).
-    float noseZ(float y) const { return k_.L / 2 - k_.nose * clampf((y - k_.sill) / (k_.belt - k_.sill), 0, 1); }
-    float tailZ(float y) const { return -k_.L / 2 + k_.tail * clampf((y - k_.sill) / (k_.belt - k_.sill), 0, 1); }
-    float sideX(float y) const { return halfW() - k_.tumble * clampf((y - k_.sill) / (k_.belt - k_.sill), 0, 1); }
+    // The body is upright up to its shoulder; from there the nose, the tail
+    // and the sides lean in up to the waist.
+    float shoulder() const { return k_.sill + 0.55f * (k_.belt - k_.sill); }
+    float lean(float y) const { return clampf((y - shoulder()) / (k_.belt - shoulder()), 0, 1); }
+    float noseZ(float y) const { return k_.L / 2 - k_.nose * lean(y); }
+    float tailZ(float y) const { return -k_.L / 2 + k_.tail * lean(y); }
+    float sideX(float y) const { return halfW() - k_.tumble * lean(y); }
 
     void lowerBody() {
         paint_.setSubmesh(0);
-        paint_.taperedBox({0, (k_.sill + k_.belt) / 2, 0}, {k_.W, k_.belt - k_.sill, k_.L}, k_.tumble, k_.nose, k_.tail);
+        const float sh = shoulder();
+        paint_.box({0, (k_.sill + sh) / 2, 0}, {k_.W, sh - k_.sill, k_.L}, BoxUv::perFace(), MeshBuilder::kAll & ~MeshBuilder::kPosY);
+        paint_.taperedBox({0, (sh + k_.belt) / 2, 0}, {k_.W, k_.belt - sh, k_.L}, k_.tumble, k_.nose, k_.tail);
         // Door mirrors.
         if (!(k_.extras & kOpenTop)) {
             const float y = k_.belt + 0.08f, z = k_.cabFront - 0.15f;
@@ -292,7 +297,8 @@ private:
 
     void interior() {
         const float y = k_.belt;
-        const float zDash = k_.cabFront - 0.25f;
+        // Far enough back that the dashboard stays behind the windscreen.
+        const float zDash = k_.cabFront - k_.rakeFront * 0.16f / (k_.roof - k_.belt) - 0.25f;
         cabin_.setSubmesh(1);
         cabin_.box({0, y + 0.08f, zDash}, {2 * waistHalfW() - 0.1f, 0.16f, 0.4f});
         cabin_.cylinder({-0.38f, y + 0.24f, zDash - 0.32f}, Vec3{0, 0.45f, -1}.normalized(), 0.17f, 0.04f, 12);
@@ -404,12 +410,16 @@ private:
     void styleLayer() {
         paint_.setSubmesh(1);
         const float lift = 0.008f;
-        const float y0 = k_.sill + 0.04f, y1 = k_.belt - 0.03f;
+        const float y0 = k_.sill + 0.04f, ym = shoulder(), y1 = k_.belt - 0.03f;
         const float zBack = -k_.L / 2 + k_.tail + 0.3f, zFront = k_.L / 2 - k_.nose - 0.25f;
-        const float xb = sideX(y0) + lift, xt = sideX(y1) + lift;
-        // Each side is textured as seen from that side (u to the viewer's right).
-        paint_.quad({xb, y0, zBack}, {xt, y1, zBack}, {xt, y1, zFront}, {xb, y0, zFront});
-        paint_.quad({-xb, y0, zFront}, {-xt, y1, zFront}, {-xt, y1, zBack}, {-xb, y0, zBack});
+        const float vm = (ym - y0) / (y1 - y0);
+        const float xb = sideX(y0) + lift, xm = sideX(ym) + lift, xt = sideX(y1) + lift;
+        // Each side is textured as seen from that side (u to the viewer's
+        // right), in two bands: upright below the shoulder, leaning above.
+        paint_.quad({xb, y0, zBack}, {xm, ym, zBack}, {xm, ym, zFront}, {xb, y0, zFront}, {0, 0}, {1, vm});
+        paint_.quad({xm, ym, zBack}, {xt, y1, zBack}, {xt, y1, zFront}, {xm, ym, zFront}, {0, vm}, {1, 1});
+        paint_.quad({-xb, y0, zFront}, {-xm, ym, zFront}, {-xm, ym, zBack}, {-xb, y0, zBack}, {0, 0}, {1, vm});
+        paint_.quad({-xm, ym, zFront}, {-xt, y1, zFront}, {-xt, y1, zBack}, {-xm, ym, zBack}, {0, vm}, {1, 1});
         // The bonnet: the texture runs along the car.
         const float hz0 = k_.cabFront + 0.08f, hz1 = noseZ(k_.belt) - 0.06f;
         if (hz1 > hz0 + 0.3f) {

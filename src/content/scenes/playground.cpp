@@ -1,61 +1,149 @@
-// The driving playground: open ground, a few obstacles and ramps, one car.
+// The driving playground: an open field with an asphalt square, a road
+// round it, ramps, blocks to dodge, cones to knock over and one car, driven
+// from the keyboard or the on-screen controls through the chase camera.
+// Not part of the game's flow: `mivrel --scene playground`.
+#include <string>
+
+#include "content/cars.h"
+#include "content/driving_hud.h"
+#include "content/models/car_models.h"
+#include "content/models/world_models.h"
 #include "content/scenes/scenes.h"
-#include "platform/render/mesh_builder.h"
+#include "content/textures/car_textures.h"
+#include "driving/SmoothLookAtMain.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/renderer_components.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
+#include "platform/vehicle/car_controller.h"
 
 namespace mivrel {
 
+namespace {
+
+constexpr int kPlaygroundCar = 2;  // the coupe, in red with flames
+
+void solidBox(GameObject& g, Vec3 size, Vec3 center) {
+    auto& box = g.addComponent<BoxCollider>();
+    box.size = size;
+    box.center = center;
+}
+
+// The renderer's mesh doubles as the collision shape (ramps).
+void solidMesh(GameObject& g) {
+    auto& mc = g.addComponent<MeshCollider>();
+    mc.mesh = g.getComponent<MeshRenderer>()->mesh;
+}
+
+void field(Scene& s) {
+    GameObject& grass = makeGround(s, {0, 0, 0}, {1200, 1200}, Surface::Grass);
+    solidBox(grass, {1200, 1, 1200}, {0, -0.5f, 0});
+    makeGround(s, {0, 0.01f, 0}, {160, 160}, Surface::Asphalt);
+
+    // A road round the square, with junctions at the corners.
+    const float r = 100;
+    for (int k = 0; k < 4; ++k) {
+        const float sx = (k == 0 || k == 3) ? 1.f : -1.f, sz = (k < 2) ? 1.f : -1.f;
+        makeJunction(s, {sx * r, 0, sz * r}, 12);
+    }
+    makeRoad(s, {-r + 6, 0, r}, {r - 6, 0, r}, 12);
+    makeRoad(s, {-r + 6, 0, -r}, {r - 6, 0, -r}, 12);
+    makeRoad(s, {r, 0, -r + 6}, {r, 0, r - 6}, 12);
+    makeRoad(s, {-r, 0, -r + 6}, {-r, 0, r - 6}, 12);
+}
+
+void obstacles(Scene& s) {
+    // Ramps of three sizes.
+    solidMesh(makeRamp(s, {0, 0, 35}, 0, {6, 1.4f, 10}));
+    solidMesh(makeRamp(s, {-40, 0, -20}, 90, {5, 2.4f, 12}));
+    solidMesh(makeRamp(s, {45, 0, 10}, 200, {8, 0.8f, 7}));
+    // A wall of blocks and a few loose ones.
+    for (int i = 0; i < 6; ++i) {
+        GameObject& b = makeBlock(s, {-25.f + i * 2.2f, 0, 60}, {2, 1.2f, 1}, 0, i % 2 ? 1 : 0);
+        solidBox(b, {2, 1.2f, 1}, {0, 0.6f, 0});
+    }
+    for (int i = 0; i < 4; ++i) {
+        GameObject& b = makeBlock(s, {30.f, 0, -30.f - i * 9}, {3, 1.5f, 3}, 15.f * i, 2);
+        solidBox(b, {3, 1.5f, 3}, {0, 0.75f, 0});
+    }
+    // A slalom of cones that can be knocked over.
+    for (int i = 0; i < 8; ++i) {
+        GameObject& c = makeTrafficCone(s, {-8.f + (i % 2) * 4, 0, -10.f - i * 7});
+        auto& body = c.addComponent<Rigidbody>();
+        body.mass = 4;
+        solidBox(c, {0.45f, 0.7f, 0.45f}, {0, 0.35f, 0});
+    }
+    for (int i = 0; i < 5; ++i) makeParkingBay(s, {60.f + i * 3.2f, 0, 55}, 0, {3, 6});
+    makeGate(s, {0, 0, -60}, 0, 14, "finish");
+    // Buildings and trees along the far side of the road.
+    for (int i = 0; i < 6; ++i) {
+        const Vec3 size{14, 10.f + 7 * (i % 3), 12};
+        GameObject& b = makeBuilding(s, {-75.f + i * 30, 0, 130}, size, i);
+        solidBox(b, size, {0, size.y / 2, 0});
+    }
+    for (int i = 0; i < 10; ++i) {
+        makeTree(s, {-130.f, 0, -90.f + i * 20}, 6 + (i % 3), i % 2 ? TreeKind::Pine : TreeKind::Round);
+        makeTree(s, {130.f, 0, -90.f + i * 20}, 6 + (i % 4), i % 3 ? TreeKind::Round : TreeKind::Pine);
+    }
+    for (float x : {-115.f, 115.f}) makeBarrier(s, {x, 0, -60}, {x, 0, 60});
+}
+
+}  // namespace
+
 void buildPlayground(Scene& s) {
-    GameObject& env = s.createObject("environment");
-    auto& e = env.addComponent<Environment>();
-    e.sky = &e.skyMaterial;
+    GameObject& sun = makeSkyAndSun(s);
+    field(s);
+    obstacles(s);
 
-    GameObject& sun = s.createObject("sun");
-    sun.addComponent<Light>();
-    sun.transform().setEulerAngles({50, -30, 0});
+    CarSpec spec;
+    spec.carIndex = kPlaygroundCar;
+    spec.name = "playercar";
+    spec.tag = "0";
+    spec.player = true;
+    spec.position = {0, 0.05f, 0};
+    spec.model = [](Scene& sc, int index, Transform* parent) -> GameObject& { return makeCarModel(sc, index, parent); };
+    Car car = makeCar(s, spec);
+    if (car.model) {
+        // Red paint, flames, gold rims.
+        if (Transform* body = car.model->transform().find("body"))
+            if (auto* r = body->gameObject().getComponent<MeshRenderer>()) {
+                r->materials[0].mainTexture = carColorTextures(kPlaygroundCar)[2];
+                if (r->materials.size() > 1) r->materials[1].mainTexture = styleTextures()[2];
+            }
+        for (const char* w : {"wheelFL", "wheelFR", "wheelRL", "wheelRR"})
+            if (Transform* t = car.model->transform().find(w))
+                if (auto* r = t->gameObject().getComponent<MeshRenderer>()) r->materials[0].mainTexture = tyreTextures()[2];
+    }
 
-    GameObject& ground = s.createObject("ground");
-    {
-        MeshBuilder b;
-        b.box({0, -0.5f, 0}, {400, 1, 400}, BoxUv::tiled(4));
-        auto& r = ground.addComponent<MeshRenderer>();
-        r.mesh = b.build();
-        Material m;
-        m.color = {0.45f, 0.6f, 0.35f, 1};
-        r.materials = {m};
-        r.isStatic = true;
-    }
-    const Color colours[] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.4f, 0.8f, 1}, {0.9f, 0.8f, 0.2f, 1}};
-    for (int i = 0; i < 9; ++i) {
-        GameObject& box = s.createObject("crate" + std::to_string(i));
-        MeshBuilder b;
-        b.box({0, 1, 0}, {2, 2, 2});
-        auto& r = box.addComponent<MeshRenderer>();
-        r.mesh = b.build();
-        Material m;
-        m.color = colours[i % 3];
-        r.materials = {m};
-        r.isStatic = true;
-        box.transform().setPosition({-12.0f + 3 * i, 0, 20.0f + (i % 2) * 4});
-    }
-    GameObject& ramp = s.createObject("ramp");
-    {
-        MeshBuilder b;
-        b.wedge({0, 1, 0}, {6, 2, 10});
-        auto& r = ramp.addComponent<MeshRenderer>();
-        r.mesh = b.build();
-        Material m;
-        m.color = {0.6f, 0.6f, 0.62f, 1};
-        r.materials = {m};
-        ramp.transform().setPosition({0, 0, 40});
-    }
     GameObject& cam = s.createObject("Main Camera");
     cam.setTag("MainCamera");
-    auto& c = cam.addComponent<Camera>();
-    c.isMain = true;
-    cam.transform().setPosition({0, 6, -10});
-    cam.transform().lookAt({0, 1, 20});
+    auto& camera = cam.addComponent<Camera>();
+    camera.isMain = true;
+    camera.farClip = 800;
+    cam.transform().setPosition({0, 4, -8});
+    auto& chase = cam.addComponent<SmoothLookAtMain>();
+    chase.distance = 7;
+    chase.height = 3;
+    chase.sunLight = &sun;
+
+    DrivingHudActions actions;
+    SmoothLookAtMain* c = &chase;
+    actions.drive.up = [c] { c->up(); };
+    actions.drive.down = [c] { c->down(); };
+    actions.drive.nothing2 = [c] { c->nothing2(); };
+    actions.drive.right = [c] { c->right(); };
+    actions.drive.left = [c] { c->left(); };
+    actions.drive.nothing1 = [c] { c->nothing1(); };
+    actions.drive.breakin = [c] { c->breakin(); };
+    actions.drive.breakout = [c] { c->breakout(); };
+    actions.drive.frontlights = [c] { c->frontlights(); };
+    actions.drive.camposchange = [c] { c->camposchange(); };
+    actions.reloadscene = [] { Engine::get().scenes().loadScene("playground"); };
+    actions.goout = [] { Engine::get().scenes().loadScene("mainmenu"); };
+    CarController* controller = car.controller;
+    actions.speedMph = [controller] { return controller ? controller->currentSpeed() : 0.f; };
+    makeDrivingHud(s, actions);
 }
 
 }  // namespace mivrel

@@ -21,10 +21,10 @@ namespace {
 Texture asphaltImage(const std::string& name, uint32_t seed) {
     Texture t = make(128, 128, name);
     fillWith(*t, [&](float u, float v) {
-        const float n = tilingNoise(u, v, 8, seed) * 0.6f + tilingNoise(u, v, 16, seed + 1) * 0.4f;
-        return shade(rgb(72, 73, 76), 0.85f + 0.3f * n);
+        const float n = tilingNoise(u, v, 4, seed) * 0.6f + tilingNoise(u, v, 16, seed + 1) * 0.4f;
+        return shade(rgb(78, 79, 82), 0.92f + 0.14f * n);
     });
-    grain(*t, 0.06f, seed + 7);
+    grain(*t, 0.025f, seed + 7);
     return t;
 }
 
@@ -275,7 +275,8 @@ Texture skyTexture() {
             // Clouds, thicker low over the horizon.
             const float n = tilingNoise(u, up * 0.5f, 8, 111) * 0.55f + tilingNoise(u, up * 0.5f, 24, 112) * 0.3f +
                             tilingNoise(u, up * 0.5f, 48, 113) * 0.15f;
-            const float band = clampf(1 - std::fabs(up - 0.45f) / 0.4f, 0, 1);
+            // Most clouds a little above the horizon, where a driver sees them.
+            const float band = clampf(1 - std::fabs(up - 0.28f) / 0.26f, 0, 1);
             const float cloud = clampf((n - 0.52f) * 4, 0, 1) * band;
             return mix(c, rgb(250, 250, 252), cloud * 0.85f);
         });
