@@ -1,10 +1,12 @@
-// The main menu: the active car turning on a stand in a showroom, the score
+// The main menu: the active car turning on a stand in a city square, the score
 // at the top left, Play with Garage and Free Score along the bottom, the
 // options at the top right, share and rate at the bottom left, and the exit
 // panel the back key brings up.
 #include <string>
 
 #include "content/models/car_models.h"
+#include "content/models/model_kit.h"
+#include "content/models/world_models.h"
 #include "content/scenes/scenes.h"
 #include "content/sounds/sounds.h"
 #include "content/textures/car_textures.h"
@@ -33,55 +35,46 @@ void labelByKey(GameObject& control, const std::string& key, bool multiline = fa
     l.multiline = multiline;
 }
 
-GameObject& staticBox(Scene& s, const std::string& name, Vec3 center, Vec3 size, Color color) {
-    GameObject& g = s.createObject(name);
-    MeshBuilder b;
-    b.box(center, size);
-    auto& r = g.addComponent<MeshRenderer>();
-    r.mesh = b.build();
-    Material m;
-    m.color = color;
-    r.materials = {m};
-    r.isStatic = true;
-    return g;
-}
+// The square the car stands in: a paved plaza before a street of shops
+// and towers, with the sky behind. Returns the sun.
+GameObject& buildPlaza(Scene& s) {
+    Environment* env = nullptr;
+    GameObject& sun = makeSkyAndSun(s, &env);
+    env->fogStart = 90;
+    env->fogEnd = 420;
 
-// The showroom: a dark floor, a round stand, and walls behind the car.
-void buildShowroom(Scene& s) {
-    GameObject& env = s.createObject("environment");
-    auto& e = env.addComponent<Environment>();
-    e.sky = &e.skyMaterial;
-    e.ambient = {0.5f, 0.52f, 0.58f, 1};
-    e.fogStart = 60;
-    e.fogEnd = 220;
-
-    staticBox(s, "floor", {0, -0.5f, 0}, {80, 1, 80}, {0.2f, 0.21f, 0.24f, 1});
-    staticBox(s, "backwall", {0, 4, 14}, {60, 8, 0.5f}, {0.32f, 0.34f, 0.4f, 1});
-    staticBox(s, "sidewall", {14, 4, 0}, {0.5f, 8, 60}, {0.28f, 0.3f, 0.36f, 1});
-    staticBox(s, "lightstrip", {0, 6.5f, 13.7f}, {40, 0.25f, 0.1f}, {1, 0.95f, 0.85f, 1});
+    makeGround(s, {0, 0, 0}, {420, 420}, Surface::Asphalt);
+    makePavement(s, {0, 0, 0}, {26, 26});
+    makeRoad(s, {-160, 0, 22}, {160, 0, 22}, 14, RoadKind::FourLane);
+    makePavement(s, {0, 0, 34}, {320, 8});
+    const float heights[] = {14, 32, 20, 46, 18, 38, 24, 12, 28};
+    for (int i = 0; i < 9; ++i) {
+        float x = -96.0f + 24.0f * i;
+        makeBuilding(s, {x, 0, 50}, {20, heights[i], 18}, i % 6);
+        makeStreetLamp(s, {x + 12, 0, 31}, 180);
+    }
+    for (int i = 0; i < 8; ++i) makeTree(s, {-84.0f + 24.0f * i, 0.15f, 35}, 6.5f);
+    return sun;
 }
 
 }  // namespace
 
 void buildMainMenu(Scene& s) {
-    buildShowroom(s);
-
-    GameObject& sun = s.createObject("sun");
-    sun.addComponent<Light>().intensity = 1.1f;
-    sun.transform().setEulerAngles({48, -35, 0});
+    GameObject& sun = buildPlaza(s);
 
     // The stand turns; the ten car models stand on it, hidden until the menu
     // shows the active one.
     GameObject& stand = s.createObject("stand");
     {
         MeshBuilder b;
-        b.cylinder({0, 0.04f, 0}, {0, 1, 0}, 3.4f, 0.08f, 48);
-        auto& r = stand.addComponent<MeshRenderer>();
-        r.mesh = b.build();
-        Material m;
-        m.color = {0.55f, 0.57f, 0.62f, 1};
-        r.materials = {m};
+        b.cylinder({0, 0.2f, 0}, {0, 1, 0}, 3.0f, 0.1f, 56);
+        kit::addRenderer(stand, b.build(), {kit::glossy(kit::rgb(38, 40, 48), 0.6f)});
+        MeshBuilder rim;
+        rim.cylinder({0, 0.17f, 0}, {0, 1, 0}, 3.12f, 0.06f, 56);
+        kit::addRenderer(s.createObject("standrim", &stand.transform()), rim.build(), {kit::glowing(kit::rgb(255, 184, 40))});
     }
+    // Turned so that the car shows its front to the camera in its first seconds.
+    stand.transform().setEulerAngles({0, 200, 0});
     stand.addComponent<MenuTurntable>();
 
     GameObject& cam = s.createObject("Main Camera");
@@ -104,6 +97,7 @@ void buildMainMenu(Scene& s) {
     auto& menu = cam.addComponent<mainmenu>();
     for (int car = 0; car < 10; ++car) {
         GameObject& model = makeCarModel(s, car, &stand.transform());
+        model.transform().setLocalPosition({0, 0.25f, 0});  // on the stand's top
         model.setActive(false);
         menu.allplayercars.push_back(&model);
         Transform& t = model.transform();
