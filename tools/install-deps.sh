@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
   xvfb xauth libgl1-mesa-dri
+  xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do
