@@ -1,0 +1,64 @@
+// Laying out the city: a grid of blocks with streets between them, each block
+// a ring of buildings on a raised pavement or a small park, trees and street
+// lamps along the pavements, open grass round the grid and a wall at the
+// edge of the world.
+//
+// The plan is plain numbers, so scene builders and tests can find a street,
+// a junction or a block without looking at the built objects. Buildings,
+// pavements, walls and the ground get static colliders: the cars collide
+// with them and the navigation mesh is built from them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace mivrel {
+
+class GameObject;
+class Scene;
+
+struct CityPlan {
+    int blocksX = 4, blocksZ = 4;  // blocks across (x) and along (z)
+    float block = 58;              // side of a block, kerb to kerb, metres
+    float street = 12;             // width of a street, kerb to kerb
+    Vec3 corner{-140, 0, -140};    // the grid's lowest x and z: the outer kerb of the first street
+    float margin = 60;             // open ground between the outer streets and the wall
+    uint32_t seed = 1453;          // picks heights, facades and parks
+
+    // Centre line of the i-th street running along z (i = 0..blocksX), and
+    // of the j-th street running along x (j = 0..blocksZ).
+    float streetX(int i) const { return corner.x + street * 0.5f + i * (block + street); }
+    float streetZ(int j) const { return corner.z + street * 0.5f + j * (block + street); }
+    Vec3 junction(int i, int j) const { return {streetX(i), corner.y, streetZ(j)}; }
+    Vec3 blockCenter(int i, int j) const {
+        return {streetX(i) + (block + street) * 0.5f, corner.y, streetZ(j) + (block + street) * 0.5f};
+    }
+    // Extent of the street grid, outer kerb to outer kerb.
+    float spanX() const { return blocksX * block + (blocksX + 1) * street; }
+    float spanZ() const { return blocksZ * block + (blocksZ + 1) * street; }
+    Vec3 center() const { return {corner.x + spanX() * 0.5f, corner.y, corner.z + spanZ() * 0.5f}; }
+    // A point in the right-hand lane of the street along z at column i,
+    // `along` metres from the centre of junction (i, j) towards +z.
+    Vec3 laneAlongZ(int i, int j, float along) const {
+        return {streetX(i) + street * 0.25f, corner.y, streetZ(j) + along};
+    }
+};
+
+enum class BlockKind { Buildings, Park };
+
+struct CityBuilt {
+    std::vector<GameObject*> buildings;
+    std::vector<BlockKind> blocks;   // by i * blocksZ + j
+    int colliders = 0;               // static colliders made
+};
+
+// What block (i, j) of the plan holds; the same plan always lays out the
+// same city.
+BlockKind cityBlockKind(const CityPlan& plan, int i, int j);
+
+// Builds the whole city of the plan.
+CityBuilt buildCity(Scene& s, const CityPlan& plan);
+
+}  // namespace mivrel
