@@ -115,6 +115,21 @@ TEST_F(InputFixture, EachFingerPressesAndReleasesItsOwnButton) {
     EXPECT_EQ(in.heldPointers(), 0);
 }
 
+TEST_F(InputFixture, TwoFingersOnOneButtonHoldItUntilTheLastLifts) {
+    open([&](Scene& s) { button(s, "gas", 1000, 500, 1200, 700); });
+    in.pointerDown(0, 1050, 600);
+    in.pointerDown(1, 1150, 600);
+    frame();
+    EXPECT_EQ(take(), (Calls{"gas press"}));
+    in.pointerMove(0, 900, 600);  // one slides off: still held by the other
+    in.pointerUp(0, 900, 600);
+    frame();
+    EXPECT_TRUE(take().empty());
+    in.pointerUp(1, 1150, 600);
+    frame();
+    EXPECT_EQ(take(), (Calls{"gas release", "gas click"}));
+}
+
 TEST_F(InputFixture, MouseClicksAndPressedFlag) {
     Button* b = nullptr;
     open([&](Scene& s) { b = &button(s, "ok", 500, 300, 700, 400); });

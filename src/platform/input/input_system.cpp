@@ -146,22 +146,25 @@ void InputSystem::handle(const Event& e, SceneManager& scenes, int w, int h) {
         case Event::PointerDown: {
             Finger& f = fingers_[e.id];
             if (f.down) {  // a lost "up": the old press ends without a click
-                if (f.button) {
-                    f.button->pressed = false;
-                    f.button->release();
-                }
+                Button* old = f.button;
                 f = Finger{};
+                if (old && holders(old) == 0) {
+                    old->pressed = false;
+                    old->release();
+                }
             }
             f.down = true;
             f.x = e.x;
             f.y = e.y;
             UiHit hit = hitTest(layout(scenes, w, h), e.x, e.y);
             if (hit.button && hit.button->interactable) {
+                // A second finger on a held button holds it too, without a second press.
+                const bool alreadyHeld = holders(hit.button) > 0;
                 f.button = hit.button;
                 f.rect = hit.rect;
                 f.button->pressed = true;
                 layoutValid_ = false;  // the call may change the screen
-                f.button->press();
+                if (!alreadyHeld) f.button->press();
             } else if (hit.toggle && hit.toggle->interactable) {
                 f.toggle = hit.toggle;
                 f.rect = hit.rect;
@@ -178,9 +181,11 @@ void InputSystem::handle(const Event& e, SceneManager& scenes, int w, int h) {
             // Slid off: a held button lets go, a toggle is not flipped.
             if (Button* b = f.button) {
                 f.button = nullptr;
-                b->pressed = false;
-                layoutValid_ = false;
-                b->release();
+                if (holders(b) == 0) {
+                    b->pressed = false;
+                    layoutValid_ = false;
+                    b->release();
+                }
             }
             f.toggle = nullptr;
             break;
@@ -193,8 +198,10 @@ void InputSystem::handle(const Event& e, SceneManager& scenes, int w, int h) {
             const bool inside = f.rect.contains(e.x, e.y);
             layoutValid_ = false;
             if (Button* b = f.button) {
-                b->pressed = false;
-                b->release();
+                if (holders(b) == 0) {  // the last finger on it
+                    b->pressed = false;
+                    b->release();
+                }
                 if (inside) b->click();
             } else if (Toggle* t = f.toggle) {
                 if (inside) t->toggle();
@@ -236,6 +243,12 @@ void InputSystem::handle(const Event& e, SceneManager& scenes, int w, int h) {
         }
     }
     if (e.kind >= Event::KeyDown) applyBindings(scenes);
+}
+
+int InputSystem::holders(const Button* b) const {
+    int n = 0;
+    for (auto& [id, f] : fingers_) n += f.button == b ? 1 : 0;
+    return n;
 }
 
 void InputSystem::press(InputCode c) {

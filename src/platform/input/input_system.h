@@ -99,6 +99,7 @@ private:
     };
 
     void handle(const Event& e, SceneManager& scenes, int w, int h);
+    int holders(const Button* b) const;  // fingers holding it
     void press(InputCode c);
     void unpress(InputCode c);
     void applyBindings(SceneManager& scenes);
