@@ -69,6 +69,18 @@ TEST(Font, ShapedArabicWordLandsInTheAtlas) {
     EXPECT_LT(lay.glyphs[1].rect.x0, lay.glyphs[2].rect.x0);
 }
 
+TEST(Font, CharacterTheMainFontLacksComesFromAnotherFont) {
+    FontSystem& fs = FontSystem::get();
+    ASSERT_TRUE(fs.available());
+    const uint32_t ka = 0x0915;  // Devanagari: not in the main font, in fonts-noto-core
+    if (fs.fontFileFor(ka).empty()) GTEST_SKIP() << "no installed font draws U+0915";
+    EXPECT_NE(fs.fontFileFor(ka), fs.mainFontFile());
+    Text t = makeText("car \u0915 car");
+    TextLayout lay = layoutText(t, kBox, 1);
+    EXPECT_FALSE(lay.missingGlyphs);
+    EXPECT_EQ(lay.glyphs.size(), 7u);
+}
+
 TEST(Font, CharacterNoFontHasIsMarkedAndZeroWidthMarksTakeNoRoom) {
     FontSystem& fs = FontSystem::get();
     ASSERT_TRUE(fs.available());
