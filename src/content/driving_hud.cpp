@@ -2,10 +2,13 @@
 
 #include "content/hud_speedometer.h"
 #include "content/ui_kit.h"
+#include "driving/SmoothLookAtMain.h"
 #include "language/textonlanguagechanger.h"
 #include "platform/input/input_bindings.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/text.h"
+#include "platform/vehicle/car_controller.h"
+#include "racing/gamemanager.h"
 
 namespace mivrel {
 
@@ -29,6 +32,29 @@ void labelByKey(GameObject& button, const char* key) {
 }
 
 }  // namespace
+
+DrivingControls cameraControls(SmoothLookAtMain& cam) {
+    SmoothLookAtMain* c = &cam;
+    return {[c] { c->up(); },      [c] { c->down(); },     [c] { c->nothing2(); },
+            [c] { c->right(); },   [c] { c->left(); },     [c] { c->nothing1(); },
+            [c] { c->breakin(); }, [c] { c->breakout(); }, [c] { c->frontlights(); },
+            [c] { c->camposchange(); }};
+}
+
+DrivingHudActions drivingHudActions(SmoothLookAtMain& cam, gamemanager& setup) {
+    DrivingHudActions a;
+    a.drive = cameraControls(cam);
+    gamemanager* gm = &setup;
+    a.reloadscene = [gm] { gm->reloadscene(); };
+    a.goout = [gm] { gm->goout(); };
+    SmoothLookAtMain* c = &cam;
+    a.speedMph = [c]() -> float {
+        if (!c->target) return 0;
+        auto* car = c->target->gameObject().getComponent<CarController>();
+        return car ? car->currentSpeed() : 0;
+    };
+    return a;
+}
 
 DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& a, int canvasOrder) {
     DrivingHud hud;

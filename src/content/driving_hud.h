@@ -17,7 +17,9 @@ namespace mivrel {
 class HudSpeedometer;
 class InputBindings;
 class Scene;
+class SmoothLookAtMain;
 class Text;
+class gamemanager;
 
 // The driving operations in their press/release pairs: up and down are
 // released by nothing2, right and left by nothing1, breakin by breakout.
@@ -29,12 +31,20 @@ struct DrivingControls {
     std::function<void()> camposchange;
 };
 
+// The chase camera's driving operations; each passes the call on to the
+// car the camera follows at the moment of the call.
+DrivingControls cameraControls(SmoothLookAtMain& camera);
+
 struct DrivingHudActions {
     DrivingControls drive;
     std::function<void()> reloadscene, goout;
     // The speed of the car on the controls, in miles per hour.
     std::function<float()> speedMph;
 };
+
+// The chase camera's operations, the set-up script's reload and leave
+// buttons, and the speed of the car the camera follows.
+DrivingHudActions drivingHudActions(SmoothLookAtMain& camera, gamemanager& setup);
 
 struct DrivingHud {
     GameObject* canvas = nullptr;

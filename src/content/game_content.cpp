@@ -12,6 +12,7 @@ void registerGameScenes(SceneManager& scenes) {
     scenes.registerScene("garage", buildGarage);
     scenes.registerScene("playground", buildPlayground);
     scenes.registerScene("carshowcase", buildCarShowcase);
+    scenes.registerScene("freeride1", buildFreeride1);
 }
 
 }  // namespace mivrel

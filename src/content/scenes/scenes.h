@@ -11,5 +11,6 @@ void buildMainMenu(Scene& s);
 void buildGarage(Scene& s);
 void buildPlayground(Scene& s);
 void buildCarShowcase(Scene& s);
+void buildFreeride1(Scene& s);
 
 }  // namespace mivrel

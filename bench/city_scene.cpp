@@ -1,0 +1,135 @@
+// Loading the city "freeride1" headless.
+//
+//   BM_CityLoad          the scene opened in a running game (builder, awake,
+//                        the first frame with the set-up's start), as when the
+//                        player presses Play; the game's shared textures and
+//                        meshes are already made after the first iteration
+//   BM_CityLayoutOnly    the streets, blocks and colliders alone, into an empty scene
+//   BM_CityNavMesh       the navigation mesh built from the city's static colliders
+//   BM_MainMenuLoad      the main menu opened the same way, for scale
+//   BM_ProcessToCity     a whole process, exec to the city's first frames (cold:
+//                        every texture and mesh made for the first time)
+//   BM_ProcessToMainMenu the same process to the main menu only
+//
+//   bench_city_scene --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "content/city.h"
+#include "content/game_content.h"
+#include "content/scenes/freeride1.h"
+#include "content/scenes/scenes.h"
+#include "platform/scene/engine.h"
+#include "platform/vehicle/nav_mesh.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace mivrel;
+
+std::filesystem::path tempRoot() {
+    std::random_device rd;
+    auto p = std::filesystem::temp_directory_path() / ("mivrel-bench-city-" + std::to_string(rd()));
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+// A game started up to its main menu, in a data directory of its own.
+struct Game {
+    std::filesystem::path root = tempRoot();
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>(root / "files");
+    Game() {
+        registerGameScenes(engine->scenes());
+        engine->scenes().openNow(kStartupScene);
+        for (int i = 0; i < 20 && engine->scenes().activeSceneName() != "mainmenu"; ++i) engine->frame(1.0f / 60);
+    }
+    ~Game() {
+        engine->scenes().unloadAll();
+        engine.reset();
+        std::filesystem::remove_all(root);
+    }
+};
+
+void openAndFirstFrame(Game& g, const char* scene) {
+    g.engine->scenes().openNow(scene);
+    g.engine->frame(1.0f / 60);
+}
+
+void BM_CityLoad(benchmark::State& state) {
+    Game g;
+    for (auto _ : state) openAndFirstFrame(g, "freeride1");
+}
+BENCHMARK(BM_CityLoad)->Unit(benchmark::kMillisecond);
+
+void BM_MainMenuLoad(benchmark::State& state) {
+    Game g;
+    for (auto _ : state) openAndFirstFrame(g, "mainmenu");
+}
+BENCHMARK(BM_MainMenuLoad)->Unit(benchmark::kMillisecond);
+
+void BM_CityLayoutOnly(benchmark::State& state) {
+    Game g;
+    g.engine->scenes().registerScene("citylayout", [](Scene& s) { buildCity(s, freeride1Plan()); });
+    for (auto _ : state) g.engine->scenes().openNow("citylayout");
+}
+BENCHMARK(BM_CityLayoutOnly)->Unit(benchmark::kMillisecond);
+
+void BM_CityNavMesh(benchmark::State& state) {
+    Game g;
+    g.engine->scenes().registerScene("citylayout", [](Scene& s) { buildCity(s, freeride1Plan()); });
+    g.engine->scenes().openNow("citylayout");
+    NavMesh& mesh = g.engine->scene().module<NavMesh>();
+    for (auto _ : state)
+        if (!mesh.build()) state.SkipWithError("no navigation mesh");
+    state.counters["tiles"] = mesh.tileCount();
+    state.counters["polygons"] = mesh.polygonCount();
+}
+BENCHMARK(BM_CityNavMesh)->Unit(benchmark::kMillisecond);
+
+int runProcess(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void processRuns(benchmark::State& state, std::vector<std::string> extra) {
+    auto root = tempRoot();
+    int i = 0;
+    for (auto _ : state) {
+        std::vector<std::string> args{MIVREL_BINARY, "--headless", "--frames", "8", "--data-dir",
+                                      (root / std::to_string(i++) / "files").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        if (runProcess(args) != 0) state.SkipWithError("the game failed");
+    }
+    std::filesystem::remove_all(root);
+}
+
+void BM_ProcessToCity(benchmark::State& state) { processRuns(state, {"--scene", "freeride1"}); }
+BENCHMARK(BM_ProcessToCity)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ProcessToMainMenu(benchmark::State& state) { processRuns(state, {}); }
+BENCHMARK(BM_ProcessToMainMenu)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

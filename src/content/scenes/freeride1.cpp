@@ -1,0 +1,110 @@
+// The city "freeride1": a grid of streets and blocks to drive around, the
+// ten player cars waiting inactive at the start point, the chase camera with
+// the driving HUD on it, the sky and the sun, and the sound object.
+#include <string>
+
+#include "content/cars.h"
+#include "content/city.h"
+#include "content/driving_hud.h"
+#include "content/models/car_models.h"
+#include "content/models/world_models.h"
+#include "content/scenes/freeride1.h"
+#include "content/scenes/scenes.h"
+#include "content/sounds/sounds.h"
+#include "content/textures/car_textures.h"
+#include "driving/SmoothLookAtMain.h"
+#include "platform/render/renderer_components.h"
+#include "platform/scene/scene.h"
+#include "racing/gamemanager.h"
+
+namespace mivrel {
+
+namespace {
+
+// Fills the set-up script's look tables from the ten car models.
+void lookTables(gamemanager& gm, const Car (&cars)[10]) {
+    for (const Car& car : cars) {
+        Transform& model = car.model->transform();
+        auto part = [&](const char* name) { return model.find(name) ? &model.find(name)->gameObject() : nullptr; };
+        gm.allcarsbody.push_back(part("body"));
+        gm.alltires1.push_back(part("wheelFL"));
+        gm.alltires2.push_back(part("wheelFR"));
+        gm.alltires3.push_back(part("wheelRL"));
+        gm.alltires4.push_back(part("wheelRR"));
+    }
+    gm.car0colors = carColorTextures(0);
+    gm.car1colors = carColorTextures(1);
+    gm.car2colors = carColorTextures(2);
+    gm.car3colors = carColorTextures(3);
+    gm.car4colors = carColorTextures(4);
+    gm.car5colors = carColorTextures(5);
+    gm.car7colors = carColorTextures(7);
+    gm.car8colors = carColorTextures(8);
+    gm.cartires = tyreTextures();
+    gm.carstyles = styleTextures();
+}
+
+}  // namespace
+
+Vec3 freeride1StartPoint() {
+    // In the right-hand lane of the street west of the city's middle,
+    // heading north (+z) towards the central avenue.
+    const CityPlan plan = freeride1Plan();
+    return plan.laneAlongZ(1, 1, 20) + Vec3{0, 0.05f, 0};
+}
+
+CityPlan freeride1Plan() { return CityPlan{}; }
+
+void buildFreeride1(Scene& s) {
+    Environment* env = nullptr;
+    GameObject& sun = makeSkyAndSun(s, &env);
+    buildCity(s, freeride1Plan());
+    makeSoundObject(s, true);
+
+    // The ten player cars, every one a full drivable car with its model,
+    // all inactive: the set-up brings in the active one.
+    const Vec3 start = freeride1StartPoint();
+    Car cars[10];
+    for (int i = 0; i < 10; ++i) {
+        CarSpec spec;
+        spec.carIndex = i;
+        spec.name = "playercar" + std::to_string(i);
+        spec.tag = "0";
+        spec.position = start - Vec3{0, 0.05f, 0};
+        spec.yaw = 0;
+        spec.player = true;
+        spec.model = [](Scene& sc, int index, Transform* parent) -> GameObject& {
+            return makeCarModel(sc, index, parent);
+        };
+        cars[i] = makeCar(s, spec);
+        cars[i].root->setActive(false);
+    }
+
+    GameObject& setup = s.createObject("gamemanager");
+    auto& gm = setup.addComponent<gamemanager>();
+    for (const Car& car : cars) gm.allplayercars.push_back(car.root);
+    gm.raceindex = 0;
+    gm.playerpos = start;
+    lookTables(gm, cars);
+
+    // The chase camera: behind and above the car, the HUD's controls pass
+    // through it to the car it follows.
+    GameObject& cam = s.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    auto& camera = cam.addComponent<Camera>();
+    camera.isMain = true;
+    camera.fieldOfView = 60;
+    camera.farClip = 900;
+    cam.transform().setPosition(start + Vec3{0, 6, -10});
+    cam.transform().lookAt(start);
+    auto& chase = cam.addComponent<SmoothLookAtMain>();
+    chase.distance = 7;
+    chase.height = 3.2f;
+    chase.damping = 5;
+    chase.rotationDamping = 10;
+    chase.sunLight = &sun;
+
+    makeDrivingHud(s, drivingHudActions(chase, gm));
+}
+
+}  // namespace mivrel

@@ -1,0 +1,183 @@
+// The real city scene, headless: the active car comes in alone at its start
+// or return point, the HUD drives it through the chase camera, the city's
+// buildings stop it, and the reload button saves and leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "content/city.h"
+#include "content/game_content.h"
+#include "content/scenes/freeride1.h"
+#include "content/scenes/scenes.h"
+#include "driving/CarUserControl.h"
+#include "driving/SmoothLookAtMain.h"
+#include "platform/input/input_system.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/engine.h"
+#include "platform/storage/settings_store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
+#include "progress/alldata.h"
+#include "progress/saveandload.h"
+#include "racing/gamemanager.h"
+#include "test_support.h"
+
+namespace mivrel {
+namespace {
+
+struct CityTest : ::testing::Test, testing::EngineFixture {
+    InputSystem& in = InputSystem::get();
+
+    void SetUp() override {
+        in.reset();
+        registerGameScenes(engine->scenes());
+        engine->scenes().openNow(kStartupScene);
+        for (int i = 0; i < 20 && engine->scenes().activeSceneName() != "mainmenu"; ++i) frame();
+        ASSERT_EQ(engine->scenes().activeSceneName(), "mainmenu");
+        ASSERT_NE(alldata::Instance, nullptr);
+    }
+    void TearDown() override { in.reset(); }
+
+    void frame() {
+        in.beginFrame(engine->scenes(), 1280, 720);
+        engine->frame(1.0f / 60);
+    }
+    void seconds(float s) {
+        for (int i = 0; i < int(s * 60 + 0.5f); ++i) frame();
+    }
+    void openCity() {
+        engine->scenes().openNow("freeride1");
+        frame();
+        ASSERT_NE(gamemanager::instace, nullptr);
+    }
+    SettingsStore& settings() { return engine->settings(); }
+    GameObject* player() { return gamemanager::instace->theplayer; }
+
+    // The screen point of the middle of a UI object.
+    bool centreOf(const std::string& name, float& x, float& y) {
+        for (const UiElement& e : layoutCanvas(engine->scenes(), 1280, 720))
+            if (e.object->name() == name) {
+                x = (e.screen.x0 + e.screen.x1) / 2;
+                y = (e.screen.y0 + e.screen.y1) / 2;
+                return true;
+            }
+        return false;
+    }
+    // Holds a finger on a HUD control for `s` seconds.
+    void hold(const std::string& control, float s) {
+        float x = 0, y = 0;
+        ASSERT_TRUE(centreOf(control, x, y)) << control << " is not on the screen";
+        in.pointerDown(0, x, y);
+        seconds(s);
+        in.pointerUp(0, x, y);
+        frame();
+    }
+};
+
+TEST_F(CityTest, TheActiveCarIsTheOneDrivableCarAtTheStartPoint) {
+    alldata::Instance->activecar = 5;
+    settings().setFloat("posx", 0);
+    openCity();
+    auto controls = engine->scene().findObjectsOfType<CarUserControl>();
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_EQ(&controls[0]->gameObject(), player());
+    EXPECT_EQ(player()->name(), "playercar5");
+    EXPECT_EQ(player()->tag(), "0");
+    const Vec3 p = player()->transform().position(), start = freeride1StartPoint();
+    EXPECT_NEAR(p.x, start.x, 0.05f);
+    EXPECT_NEAR(p.z, start.z, 0.05f);
+}
+
+TEST_F(CityTest, TheCarComesBackAtTheReturnPointAndSettlesOnTheRoad) {
+    const CityPlan plan = freeride1Plan();
+    const Vec3 back = plan.laneAlongZ(3, 2, 15);
+    settings().setFloat("posx", back.x);
+    settings().setFloat("posy", back.y);
+    settings().setFloat("posz", back.z);
+    openCity();
+    seconds(2);  // falls onto its wheels and stands
+    const Vec3 p = player()->transform().position();
+    EXPECT_NEAR(p.x, back.x, 0.2f);
+    EXPECT_NEAR(p.z, back.z, 0.2f);
+    EXPECT_GT(p.y, back.y - 0.3f) << "the car sank into the ground";
+    EXPECT_LT(player()->getComponent<Rigidbody>()->velocity().length(), 0.2f);
+}
+
+TEST_F(CityTest, ThePedalDrivesTheCarThroughTheCamera) {
+    openCity();
+    seconds(0.5f);  // the camera finds its car after 0.1 s
+    auto* cam = engine->scene().findWithTag("MainCamera");
+    ASSERT_NE(cam, nullptr);
+    auto* chase = cam->getComponent<SmoothLookAtMain>();
+    ASSERT_NE(chase, nullptr);
+    ASSERT_EQ(chase->target, &player()->transform());
+
+    const Vec3 before = player()->transform().position();
+    hold("up", 3);
+    const Vec3 after = player()->transform().position();
+    // Forward is +z, the way the car stands at the start.
+    EXPECT_GT(after.z - before.z, 10) << "the car did not drive forward";
+    EXPECT_LT(std::abs(after.x - before.x), 1.5f) << "the car left its lane";
+    // The speed readout shows it.
+    auto texts = engine->scene().findObjectsOfType<Text>();
+    const Text* speed = nullptr;
+    for (const Text* t : texts)
+        if (t->gameObject().name() == "speed") speed = t;
+    ASSERT_NE(speed, nullptr);
+    EXPECT_NE(speed->text, "0 km/h");
+    // The camera follows behind.
+    EXPECT_LT(cam->transform().position().z, after.z);
+}
+
+TEST_F(CityTest, TheCarMountsTheKerbAndBuildingsStopIt) {
+    // Facing north into a block of buildings, from the street south of it,
+    // 4 m east of the block's middle: clear of the trees and lamps on the
+    // pavement, straight at the middle building of the block's front row.
+    const CityPlan plan = freeride1Plan();
+    int bi = -1, bj = -1;
+    for (int i = 0; i < plan.blocksX && bi < 0; ++i)
+        for (int j = 1; j < plan.blocksZ; ++j)
+            if (cityBlockKind(plan, i, j) == BlockKind::Buildings) {
+                bi = i;
+                bj = j;
+                break;
+            }
+    ASSERT_GE(bi, 0);
+    const Vec3 block = plan.blockCenter(bi, bj);
+    const float kerbZ = block.z - plan.block / 2;
+    const Vec3 from{block.x + 4, 0.05f, plan.streetZ(bj)};
+    settings().setFloat("posx", from.x);
+    settings().setFloat("posy", from.y);
+    settings().setFloat("posz", from.z);
+    openCity();
+    seconds(0.5f);
+    hold("up", 5);
+    const Vec3 p = player()->transform().position();
+    EXPECT_GT(p.z, kerbZ + 1) << "the kerb stopped the car";
+    EXPECT_GT(p.y, 0.1f) << "the car is not up on the pavement";
+    // The front row's walls stand at least a lot and a half in from the
+    // block's middle (16 m lots, buildings up to 15 m deep).
+    EXPECT_LT(p.z, block.z - 20) << "the car drove into the building";
+    EXPECT_LT(player()->getComponent<Rigidbody>()->velocity().length(), 2) << "the car is not held by the wall";
+}
+
+TEST_F(CityTest, TheReloadButtonSavesAndGoesToTheMainMenu) {
+    openCity();
+    std::filesystem::remove(saveandload::path());
+    alldata::Instance->allscore = 2024;
+    float x = 0, y = 0;
+    ASSERT_TRUE(centreOf("reload", x, y));
+    in.pointerDown(0, x, y);
+    frame();
+    in.pointerUp(0, x, y);
+    frame();
+    frame();
+    EXPECT_EQ(engine->scenes().activeSceneName(), "mainmenu");
+    auto saved = saveandload::load();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->allscore, 2024);
+}
+
+}  // namespace
+}  // namespace mivrel
