@@ -141,7 +141,6 @@ public:
     void frameEnd() override { AudioSystem::update(); }
 };
 
-uint64_t gLastUpdateFrame = UINT64_MAX;
 std::vector<AudioSource*> gAwaitingAwake;  // playOnAwake sources not started yet
 
 }  // namespace
@@ -186,10 +185,6 @@ void AudioSystem::shutdown() {
 bool AudioSystem::hasDevice() { return gDevice.open; }
 
 void AudioSystem::update() {
-    const uint64_t frame = Engine::exists() ? Engine::get().time().frameCount : 0;
-    if (frame == gLastUpdateFrame) return;
-    gLastUpdateFrame = frame;
-
     std::vector<AudioSource*> waking;
     waking.swap(gAwaitingAwake);
     for (AudioSource* s : waking)

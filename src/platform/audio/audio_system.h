@@ -19,9 +19,10 @@ public:
     static void shutdown();
     static bool hasDevice();
 
-    // Hands changed volumes and pitches of playing sources to the mixer and
-    // notes finished sounds. Runs at the end of every frame by itself (from
-    // the scenes that hold sources); calling it again in a frame is harmless.
+    // Starts the sources marked playOnAwake that have appeared, hands changed
+    // volumes and pitches of playing sources to the mixer and halts finished
+    // sounds. Runs at the end of every frame by itself (from each scene that
+    // holds sources); calling it more often is harmless.
     static void update();
 };
 
