@@ -157,7 +157,14 @@ struct Livery {
 class CarBuilder {
 public:
     CarBuilder(Scene& s, int index, const std::string& name, Livery livery, Transform* parent)
-        : s_(s), i_(index), k_(kShapes[index]), livery_(std::move(livery)), paint_(2), glass_(1), trim_(kTrimCount), cabin_(2) {
+        : s_(s),
+          i_(index),
+          k_(kShapes[index]),
+          livery_(std::move(livery)),
+          paint_(livery_.styleLayer ? 2 : 1),
+          glass_(1),
+          trim_(kTrimCount),
+          cabin_(2) {
         root_ = &s.createObject(name, parent);
     }
 

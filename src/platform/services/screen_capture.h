@@ -1,7 +1,8 @@
 // Screen capture to PNG. Anything in the game may ask for a capture of the
 // screen into a file; the window's renderer fulfils every request after the
 // frame in which it was made has been drawn. Runs without a window (headless)
-// draw nothing, so their requests are dropped at the end of the frame.
+// draw nothing: their requests stay pending (one per path) and no file is
+// written, which the share feature treats as any other silent failure.
 #pragma once
 
 #include <filesystem>

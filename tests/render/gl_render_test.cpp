@@ -1,0 +1,319 @@
+// The renderer drawing real frames into an offscreen GL context (Mesa's
+// software rasteriser through EGL, no display needed): materials owned per
+// renderer, the sky's turn, the sun, fog, culling, batching, cameras by
+// depth, particles and the canvas on top. Skipped where no GL context can
+// be made.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/render/gl_renderer.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/offscreen_context.h"
+#include "platform/render/renderer_components.h"
+#include "platform/render/sky.h"
+#include "platform/ui/ui_draw.h"
+#include "test_support.h"
+
+namespace mivrel {
+namespace {
+
+constexpr int kW = 160, kH = 90;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Texture solid(uint8_t r, uint8_t g, uint8_t b, const char* name) {
+    auto t = std::make_shared<Image>(4, 4, name);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = t->pixel(x, y);
+            p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+        }
+    return t;
+}
+
+MeshPtr cube() {
+    static MeshPtr m = [] {
+        MeshBuilder b;
+        b.box({0, 0, 0}, {1, 1, 1});
+        return b.build();
+    }();
+    return m;
+}
+
+class GlRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ctx_ = OffscreenContext::create(kW, kH, &why);
+        if (!ctx_) GTEST_SKIP() << "no offscreen GL context: " << why;
+        renderer_ = GlRenderer::create(ctx_->gles(), &why);
+        ASSERT_TRUE(renderer_) << why;
+    }
+    void TearDown() override {
+        fx_.engine->scenes().unloadAll();  // scene objects go before the GPU copies
+        renderer_.reset();
+    }
+
+    Scene& scene() { return fx_.engine->scenes().activeScene(); }
+
+    Camera& camera(Vec3 pos, Vec3 euler, int depth = 0) {
+        GameObject& g = scene().createObject("camera");
+        g.transform().setPosition(pos);
+        g.transform().setEulerAngles(euler);
+        Camera& c = g.addComponent<Camera>();
+        c.depth = depth;
+        c.background = {0, 0, 0, 1};
+        return c;
+    }
+    MeshRenderer& box(Vec3 pos, Material m, bool isStatic = false) {
+        GameObject& g = scene().createObject("box");
+        g.transform().setPosition(pos);
+        auto& r = g.addComponent<MeshRenderer>();
+        r.mesh = cube();
+        r.materials = {std::move(m)};
+        r.isStatic = isStatic;
+        return r;
+    }
+    static Material unlit(Texture t, Color c = {1, 1, 1, 1}) {
+        Material m;
+        m.mainTexture = std::move(t);
+        m.color = c;
+        m.unlit = true;
+        return m;
+    }
+    Image draw(const UiDrawList* ui = nullptr) {
+        renderer_->drawFrame(fx_.engine->scenes(), kW, kH, ui);
+        return renderer_->readPixels(kW, kH);
+    }
+    static Rgb at(const Image& img, int x, int y) {
+        const uint8_t* p = img.pixel(x, y);
+        return {p[0], p[1], p[2]};
+    }
+
+    testing::EngineFixture fx_;
+    std::unique_ptr<OffscreenContext> ctx_;
+    std::unique_ptr<GlRenderer> renderer_;
+};
+
+bool near(Rgb a, Rgb b, int tol = 12) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+::testing::AssertionResult looksLike(Rgb got, Rgb want, int tol = 12) {
+    if (near(got, want, tol)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << ") want (" << want.r
+                                         << ", " << want.g << ", " << want.b << ")";
+}
+
+TEST_F(GlRenderTest, ATextureChangeShowsOnThatObjectOnly) {
+    camera({0, 0, -5}, {0, 0, 0});
+    const Texture red = solid(220, 20, 20, "red");
+    // Two objects made with the same material values and the same mesh.
+    MeshRenderer& left = box({-1.5f, 0, 0}, unlit(red));
+    MeshRenderer& right = box({1.5f, 0, 0}, unlit(red));
+    Image before = draw();
+    EXPECT_TRUE(looksLike(at(before, kW / 2 - 30, kH / 2), {220, 20, 20}));
+    EXPECT_TRUE(looksLike(at(before, kW / 2 + 30, kH / 2), {220, 20, 20}));
+
+    left.material().mainTexture = solid(20, 20, 220, "blue");
+    Image after = draw();
+    EXPECT_TRUE(looksLike(at(after, kW / 2 - 30, kH / 2), {20, 20, 220}));
+    EXPECT_TRUE(looksLike(at(after, kW / 2 + 30, kH / 2), {220, 20, 20})) << "the other object keeps its texture";
+    EXPECT_EQ(right.material().mainTexture, red);
+}
+
+TEST_F(GlRenderTest, ChangedPixelsAndMeshesShowOnceTheirVersionMoves) {
+    camera({0, 0, -5}, {0, 0, 0});
+    Texture tex = solid(200, 200, 200, "grey");
+    box({0, 0, 0}, unlit(tex));
+    EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {200, 200, 200}));
+    for (size_t i = 0; i < tex->rgba.size(); i += 4) tex->rgba[i + 1] = 0;  // no more green
+    ++tex->version;
+    EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {200, 0, 200}));
+    EXPECT_EQ(renderer_->stats().texturesUploaded, 1);
+
+    // A mesh of its own, moved off centre in place.
+    MeshBuilder b;
+    b.box({0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    auto mesh = std::make_shared<Mesh>(b.mesh());
+    GameObject& g = scene().createObject("mover");
+    auto& r = g.addComponent<MeshRenderer>();
+    r.mesh = mesh;
+    r.materials = {unlit(solid(0, 230, 0, "green"))};
+    g.transform().setPosition({0, 0, -2});
+    EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {0, 230, 0}));
+    for (Vec3& p : mesh->positions) p.y += 5;  // out of view
+    ++mesh->version;
+    EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {200, 0, 200})) << "the box behind shows again";
+}
+
+TEST_F(GlRenderTest, SkyTurnsByTheDegreesItsMaterialHolds) {
+    // The sky texture: red round heading 90 (+x), blue elsewhere.
+    auto sky = std::make_shared<Image>(64, 8, "sky");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = sky->pixel(x, y);
+            const bool mark = x >= 12 && x < 20;  // u 0.19..0.31
+            p[0] = mark ? 230 : 20, p[1] = 20, p[2] = mark ? 20 : 230, p[3] = 255;
+        }
+    GameObject& envObj = scene().createObject("env");
+    auto& env = envObj.addComponent<Environment>();
+    env.skyMaterial.mainTexture = sky;
+    env.sky = &env.skyMaterial;
+    Camera& cam = camera({0, 0, 0}, {-40, 90, 0});  // looking along +x, up into the sky
+    const Rgb red{230, 20, 20}, blue{20, 20, 230};
+
+    EXPECT_FLOAT_EQ(skyRotationDegrees(env.skyMaterial), 0);
+    EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), red, 20));
+
+    env.skyMaterial.setFloat("_Rotation", 90);
+    EXPECT_FLOAT_EQ(skyRotationDegrees(env.skyMaterial), 90);
+    EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), blue, 20));
+    // Turned a quarter, the mark now stands where -z is.
+    cam.transform().setEulerAngles({-40, 180, 0});
+    EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), red, 20));
+    EXPECT_NEAR(skyTexcoord({0, 0.5f, -1}, 90).x, 0.25f, 1e-4f);
+    EXPECT_NEAR(skyTexcoord({1, 0.5f, 0}, 0).x, 0.25f, 1e-4f);
+}
+
+TEST_F(GlRenderTest, TheSunLightsAlongItsObjectsForward) {
+    camera({0, 4, 0}, {90, 0, 0});  // looking straight down at a floor
+    GameObject& floor = scene().createObject("floor");
+    auto& r = floor.addComponent<MeshRenderer>();
+    MeshBuilder b;
+    b.box({0, -0.5f, 0}, {20, 1, 20});
+    r.mesh = b.build();
+    r.materials = {Material{}};
+    GameObject& envObj = scene().createObject("env");
+    auto& env = envObj.addComponent<Environment>();
+    env.ambient = {0.2f, 0.2f, 0.2f, 1};
+    GameObject& sunObj = scene().createObject("sun");
+    auto& sun = sunObj.addComponent<Light>();
+    sun.color = {1, 1, 1, 1};
+
+    sunObj.transform().setEulerAngles({90, 0, 0});  // shining straight down
+    const Rgb lit = at(draw(), kW / 2, kH / 2);
+    sunObj.transform().setEulerAngles({-90, 0, 0});  // shining up from below the floor
+    const Rgb dark = at(draw(), kW / 2, kH / 2);
+    EXPECT_GT(lit.r, 200);
+    EXPECT_LT(dark.r, 70);
+    EXPECT_NEAR(dark.r, dark.g, 2);
+}
+
+TEST_F(GlRenderTest, DistantThingsFadeIntoTheFog) {
+    camera({0, 0, 0}, {0, 0, 0});
+    GameObject& envObj = scene().createObject("env");
+    auto& env = envObj.addComponent<Environment>();
+    env.fogColor = {0.5f, 0.7f, 0.9f, 1};
+    env.fogStart = 20;
+    env.fogEnd = 60;
+    MeshRenderer& nearBox = box({-1.2f, 0, 5}, unlit(solid(250, 250, 0, "yellow")));
+    MeshRenderer& farBox = box({12, 0, 58}, unlit(solid(250, 250, 0, "yellow")));
+    farBox.transform().setLocalScale({8, 8, 1});
+    (void)nearBox;
+    const Image img = draw();
+    EXPECT_TRUE(looksLike(at(img, kW / 2 - 20, kH / 2), {250, 250, 0}));
+    EXPECT_TRUE(looksLike(at(img, kW / 2 + 16, kH / 2), {131, 181, 223}, 15)) << "nearly all fog at 58 m";
+}
+
+TEST_F(GlRenderTest, WhatNoCameraSeesIsCulledAndStaticCityIsDrawnInFewCalls) {
+    camera({0, 2, -10}, {0, 0, 0});
+    box({0, 0, 10}, unlit(solid(200, 0, 0, "a")));
+    box({0, 0, -30}, unlit(solid(0, 200, 0, "b")));   // behind the camera
+    box({300, 0, 10}, unlit(solid(0, 0, 200, "c")));  // far off to the side
+    draw();
+    EXPECT_EQ(renderer_->stats().renderersDrawn, 1);
+    EXPECT_EQ(renderer_->stats().renderersCulled, 2);
+
+    // A 30 x 30 grid of static boxes in two looks.
+    const Texture t1 = solid(180, 180, 180, "t1"), t2 = solid(120, 90, 60, "t2");
+    for (int x = 0; x < 30; ++x)
+        for (int z = 0; z < 30; ++z) {
+            Material m;
+            m.mainTexture = (x + z) % 2 ? t1 : t2;
+            box({x * 3.f - 45, 0, z * 3.f + 5}, m, true);
+        }
+    draw();
+    const auto& st = renderer_->stats();
+    EXPECT_EQ(st.renderersDrawn, 1) << "static boxes are not drawn one by one";
+    EXPECT_GT(st.batchesDrawn, 0);
+    EXPECT_LT(st.drawCalls, 12) << "900 boxes in a handful of calls";
+}
+
+TEST_F(GlRenderTest, CamerasDrawByDepthIntoTheirViewports) {
+    Camera& main = camera({0, 0, -3}, {0, 0, 0});
+    main.background = {0.9f, 0.1f, 0.1f, 1};
+    Camera& map = camera({0, 50, 0}, {90, 0, 0}, 1);
+    map.background = {0.1f, 0.9f, 0.1f, 1};
+    map.orthographic = true;
+    map.viewportX = 0.75f;
+    map.viewportY = 0.75f;
+    map.viewportW = 0.25f;
+    map.viewportH = 0.25f;
+    Image img = draw();
+    EXPECT_TRUE(looksLike(at(img, kW - 5, 5), {26, 230, 26}, 4)) << "the minimap corner (top right)";
+    EXPECT_TRUE(looksLike(at(img, kW / 2, kH / 2), {230, 26, 26}, 4));
+    EXPECT_TRUE(looksLike(at(img, 5, kH - 5), {230, 26, 26}, 4));
+    EXPECT_EQ(renderer_->stats().cameras, 2);
+
+    map.depth = -1;  // drawn first, then covered by the full-screen camera
+    img = draw();
+    EXPECT_TRUE(looksLike(at(img, kW - 5, 5), {230, 26, 26}, 4));
+    map.enabled = false;
+    draw();
+    EXPECT_EQ(renderer_->stats().cameras, 1);
+}
+
+TEST_F(GlRenderTest, ParticlesAreDrawnWhileTheyLive) {
+    camera({0, 0, -4}, {0, 0, 0});
+    GameObject& g = scene().createObject("sparks");
+    auto& p = g.addComponent<ParticleSystem>();
+    p.color = {1, 0.8f, 0.2f, 1};
+    p.startSize = 2;
+    p.startSpeed = 0;
+    p.gravity = 0;
+    p.burst = 5;
+    p.rate = 0;
+    p.lifetime = 10;
+    const Rgb empty = at(draw(), kW / 2, kH / 2);
+    EXPECT_TRUE(looksLike(empty, {0, 0, 0}, 2));
+    p.play();
+    fx_.frames(2);
+    const Rgb glowing = at(draw(), kW / 2, kH / 2);
+    EXPECT_EQ(renderer_->stats().particles, 5);
+    EXPECT_GT(glowing.r, 120);
+    EXPECT_GT(glowing.r, glowing.b + 60);
+}
+
+TEST_F(GlRenderTest, CanvasQuadsGoOverTheScene) {
+    camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
+    auto glyphs = std::make_shared<Image>(2, 1, "coverage");
+    // A glyph atlas holds coverage in alpha only; its colour comes from the quad.
+    glyphs->pixel(0, 0)[3] = 255;
+    glyphs->pixel(1, 0)[3] = 0;
+    glyphs->pixel(0, 0)[0] = glyphs->pixel(1, 0)[0] = 0;
+    UiDrawList ui;
+    UiQuad panel;
+    panel.x0 = 0, panel.y0 = 0, panel.x1 = 40, panel.y1 = 20;  // top-left corner
+    panel.color = {1, 1, 1, 1};
+    ui.quads.push_back(panel);
+    UiQuad text;
+    text.texture = glyphs;
+    text.alphaTexture = true;
+    text.x0 = 60, text.y0 = 0, text.x1 = 100, text.y1 = 20;
+    text.u0 = 0.1f, text.u1 = 0.4f;  // the covered texel only
+    text.color = {1, 0.5f, 0, 1};
+    ui.quads.push_back(text);
+    const Image img = draw(&ui);
+    EXPECT_TRUE(looksLike(at(img, 10, 5), {255, 255, 255}, 2));
+    EXPECT_TRUE(looksLike(at(img, 80, 10), {255, 128, 0}, 3));
+    EXPECT_TRUE(looksLike(at(img, 10, kH - 5), {0, 0, 255}, 2)) << "the scene below the canvas";
+    EXPECT_EQ(renderer_->stats().uiQuads, 2);
+}
+
+}  // namespace
+}  // namespace mivrel

@@ -1,0 +1,148 @@
+// Static batching: a city of many static objects is merged into few
+// batches per cell, and the batches follow every change of what they hold.
+#include <gtest/gtest.h>
+
+#include "platform/render/mesh_builder.h"
+#include "platform/render/render_registry.h"
+#include "platform/render/static_batcher.h"
+#include "test_support.h"
+
+namespace mivrel {
+namespace {
+
+MeshPtr unitBox() {
+    static MeshPtr m = [] {
+        MeshBuilder b;
+        b.box({0, 0.5f, 0}, {1, 1, 1});
+        return b.build();
+    }();
+    return m;
+}
+
+struct BatcherFixture : ::testing::Test {
+    testing::EngineFixture fx;
+    Scene& scene() { return fx.engine->scenes().activeScene(); }
+    StaticBatcher batcher{100};
+
+    MeshRenderer& staticBox(Vec3 at, Texture tex = nullptr) {
+        GameObject& g = scene().createObject("box");
+        auto& r = g.addComponent<MeshRenderer>();
+        r.mesh = unitBox();
+        Material m;
+        m.mainTexture = std::move(tex);
+        r.materials = {m};
+        r.isStatic = true;
+        g.transform().setPosition(at);
+        return r;
+    }
+    void update() { batcher.update(RenderRegistry::get().renderers()); }
+    size_t triangles() const {
+        size_t n = 0;
+        for (const auto& [k, c] : batcher.cells())
+            for (const Batch& b : c.batches) n += b.indices.size() / 3;
+        return n;
+    }
+    size_t batches() const {
+        size_t n = 0;
+        for (const auto& [k, c] : batcher.cells()) n += c.batches.size();
+        return n;
+    }
+};
+
+TEST_F(BatcherFixture, ACityGridMergesIntoAFewBatchesPerCell) {
+    const Texture brick = std::make_shared<Image>(2, 2, "brick");
+    const Texture glass = std::make_shared<Image>(2, 2, "glass");
+    // 40 x 40 boxes, 10 m apart: a 400 m square, two looks.
+    for (int x = 0; x < 40; ++x)
+        for (int z = 0; z < 40; ++z) staticBox({x * 10.f + 5, 0, z * 10.f + 5}, (x + z) % 2 ? brick : glass);
+    update();
+    EXPECT_EQ(batcher.cells().size(), 16u);  // 100 m cells
+    EXPECT_EQ(batches(), 32u);               // two looks per cell
+    EXPECT_EQ(triangles(), 1600u * 12u);     // every box's twelve triangles, once
+    for (const auto& [k, c] : batcher.cells()) {
+        ASSERT_TRUE(c.bounds.valid);
+        EXPECT_LE(c.bounds.max.x - c.bounds.min.x, 101.f);
+    }
+}
+
+TEST_F(BatcherFixture, OnlyTheCellOfAChangedObjectIsBuiltAgain) {
+    std::vector<MeshRenderer*> boxes;
+    for (int i = 0; i < 10; ++i) boxes.push_back(&staticBox({i * 100.f + 50, 0, 50}));
+    update();
+    EXPECT_EQ(batcher.rebuiltLastUpdate(), 10);
+    update();
+    EXPECT_EQ(batcher.rebuiltLastUpdate(), 0) << "nothing changed";
+
+    boxes[3]->materials[0].mainTexture = std::make_shared<Image>(1, 1, "new");
+    update();
+    EXPECT_EQ(batcher.rebuiltLastUpdate(), 1);
+
+    boxes[4]->materials[0].color = {1, 0, 0, 1};
+    update();
+    EXPECT_EQ(batcher.rebuiltLastUpdate(), 1);
+    for (const auto& [k, c] : batcher.cells())
+        for (const Batch& b : c.batches) {
+            if (b.bounds.min.x > 400 && b.bounds.max.x < 500) {
+                EXPECT_EQ(b.vertices.front().g, 0) << "colour is baked in";
+            }
+        }
+}
+
+TEST_F(BatcherFixture, HiddenDestroyedAndMovedObjectsLeaveTheirBatch) {
+    MeshRenderer& a = staticBox({5, 0, 5});
+    MeshRenderer& b = staticBox({7, 0, 5});
+    MeshRenderer& c = staticBox({9, 0, 5});
+    update();
+    EXPECT_EQ(triangles(), 36u);
+
+    a.enabled = false;
+    update();
+    EXPECT_EQ(triangles(), 24u);
+
+    b.gameObject().setActive(false);
+    update();
+    EXPECT_EQ(triangles(), 12u);
+
+    c.transform().setPosition({305, 0, 5});  // into another cell
+    update();
+    ASSERT_EQ(batcher.cells().size(), 1u);
+    EXPECT_GT(batcher.cells().begin()->second.bounds.min.x, 300);
+
+    scene().destroy(c.gameObject());
+    fx.frames(1);
+    update();
+    EXPECT_EQ(triangles(), 0u);
+    EXPECT_TRUE(batcher.cells().empty());
+}
+
+TEST_F(BatcherFixture, SeeThroughAndMovingRenderersAreNotBatched) {
+    MeshRenderer& glassPane = staticBox({5, 0, 5});
+    glassPane.materials[0].transparent = true;
+    MeshRenderer& mover = staticBox({6, 0, 5});
+    mover.isStatic = false;
+    staticBox({7, 0, 5});
+    update();
+    EXPECT_FALSE(StaticBatcher::batchable(glassPane));
+    EXPECT_FALSE(StaticBatcher::batchable(mover));
+    EXPECT_EQ(triangles(), 12u);
+}
+
+TEST_F(BatcherFixture, MirroredObjectsKeepTheirOutsideOut) {
+    MeshRenderer& r = staticBox({0, 0, 0});
+    r.transform().setLocalScale({-1, 1, 1});
+    update();
+    ASSERT_EQ(batches(), 1u);
+    const Batch& b = batcher.cells().begin()->second.batches[0];
+    for (size_t t = 0; t < b.indices.size(); t += 3) {
+        auto p = [&](size_t i) {
+            const BatchVertex& v = b.vertices[b.indices[i]];
+            return Vec3{v.px, v.py, v.pz};
+        };
+        const Vec3 n = cross(p(t + 1) - p(t), p(t + 2) - p(t));
+        const Vec3 centroid = (p(t) + p(t + 1) + p(t + 2)) / 3;
+        EXPECT_GT(dot(n, centroid - Vec3{0, 0.5f, 0}), 0) << "triangle " << t / 3;
+    }
+}
+
+}  // namespace
+}  // namespace mivrel
