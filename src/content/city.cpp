@@ -188,9 +188,7 @@ struct Builder {
 }  // namespace
 
 BlockKind cityBlockKind(const CityPlan& plan, int i, int j) {
-    // One park in every few blocks, never two side by side along a street.
-    Dice d(plan.seed ^ (uint64_t(i) * 73856093u) ^ (uint64_t(j) * 19349663u));
-    const bool park = (i + j) % 2 == 1 && d.below(3) == 0;
+    const bool park = std::find(plan.parks.begin(), plan.parks.end(), std::make_pair(i, j)) != plan.parks.end();
     return park ? BlockKind::Park : BlockKind::Buildings;
 }
 

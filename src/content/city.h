@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -25,7 +26,9 @@ struct CityPlan {
     float street = 12;             // width of a street, kerb to kerb
     Vec3 corner{-140, 0, -140};    // the grid's lowest x and z: the outer kerb of the first street
     float margin = 60;             // open ground between the outer streets and the wall
-    uint32_t seed = 1453;          // picks heights, facades and parks
+    uint32_t seed = 1453;          // picks heights, facades and trees
+    // Blocks (i, j) laid out as parks; the others hold buildings.
+    std::vector<std::pair<int, int>> parks{{0, 3}, {2, 0}, {3, 2}};
 
     // Centre line of the i-th street running along z (i = 0..blocksX), and
     // of the j-th street running along x (j = 0..blocksZ).
@@ -54,8 +57,7 @@ struct CityBuilt {
     int colliders = 0;               // static colliders made
 };
 
-// What block (i, j) of the plan holds; the same plan always lays out the
-// same city.
+// What block (i, j) of the plan holds.
 BlockKind cityBlockKind(const CityPlan& plan, int i, int j);
 
 // Builds the whole city of the plan.

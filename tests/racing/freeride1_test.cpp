@@ -96,6 +96,10 @@ TEST_F(CityTest, TheCarComesBackAtTheReturnPointAndSettlesOnTheRoad) {
     settings().setFloat("posy", back.y);
     settings().setFloat("posz", back.z);
     openCity();
+    // The camera starts behind the car, not at the start point far away.
+    const Vec3 cam = engine->scene().findWithTag("MainCamera")->transform().position();
+    EXPECT_LT(distance(cam, back), 12);
+    EXPECT_LT(cam.z, back.z);
     seconds(2);  // falls onto its wheels and stands
     const Vec3 p = player()->transform().position();
     EXPECT_NEAR(p.x, back.x, 0.2f);

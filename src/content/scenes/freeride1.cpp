@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/cars.h"
+#include "content/chase_camera_start.h"
 #include "content/city.h"
 #include "content/driving_hud.h"
 #include "content/models/car_models.h"
@@ -103,6 +104,9 @@ void buildFreeride1(Scene& s) {
     chase.damping = 5;
     chase.rotationDamping = 10;
     chase.sunLight = &sun;
+    auto& placer = cam.addComponent<ChaseCameraStart>();
+    placer.setup = &gm;
+    placer.chase = &chase;
 
     makeDrivingHud(s, drivingHudActions(chase, gm));
 }
