@@ -304,6 +304,21 @@ TEST_F(GarageTest, TheScreenButtonsAreWiredToTheirOperations) {
     EXPECT_EQ(record().activecar, 1);
 }
 
+TEST_F(GarageTest, ArrowKeysStepAlongTheRow) {
+    auto tap = [&](int key) {
+        InputSystem::get().keyDown(key);
+        frame();
+        InputSystem::get().keyUp(key);
+        frame();
+    };
+    tap(SDLK_RIGHT);
+    tap(SDLK_RIGHT);
+    EXPECT_EQ(g()->onViewCar(), 2);
+    tap(SDLK_LEFT);
+    EXPECT_EQ(g()->onViewCar(), 1);
+    EXPECT_EQ(g()->carbrice->text, "$ " + std::to_string(garageCars()[1].price));
+}
+
 // ------------------------------------------------------------ cars
 
 TEST_F(GarageTest, BuyingACarTakesItsPriceOrSaysThereIsNotEnough) {

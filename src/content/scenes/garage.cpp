@@ -3,6 +3,9 @@
 // screen around them: score, back button, arrows, the car's price and
 // ratings, the buy and activate buttons, the three panels of look items
 // with their price labels, and the seven message panels.
+#include <SDL_keycode.h>
+#include <SDL_gamecontroller.h>
+
 #include <string>
 
 #include "content/garage_tables.h"
@@ -16,6 +19,7 @@
 #include "garage/garage.h"
 #include "language/multiLang.h"
 #include "language/textonlanguagechanger.h"
+#include "platform/input/input_bindings.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/scene.h"
@@ -334,6 +338,14 @@ void buildGarage(Scene& s) {
     buildCarButtons(ui);
     buildItemPanels(ui);
     buildMessages(ui);
+
+    // On a keyboard or a controller the arrows step along the row too.
+    auto& keys = canvas.addComponent<InputBindings>();
+    keys.addAction({InputCode::key(SDLK_LEFT), InputCode::key(SDLK_a), InputCode::padButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT)},
+                   [&g] { g.breviuscar(); });
+    keys.addAction({InputCode::key(SDLK_RIGHT), InputCode::key(SDLK_d),
+                    InputCode::padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)},
+                   [&g] { g.nextcar(); });
 }
 
 }  // namespace mivrel
