@@ -9,6 +9,7 @@ void registerGameScenes(SceneManager& scenes) {
     scenes.registerScene(kStartupScene, buildStartup);
     scenes.registerScene("loading", buildLoading);
     scenes.registerScene("mainmenu", buildMainMenu);
+    scenes.registerScene("testcircuit", buildTestCircuit);
     scenes.registerScene("garage", buildGarage);
     scenes.registerScene("playground", buildPlayground);
     scenes.registerScene("carshowcase", buildCarShowcase);

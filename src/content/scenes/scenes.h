@@ -8,6 +8,7 @@ class Scene;
 void buildStartup(Scene& s);
 void buildLoading(Scene& s);
 void buildMainMenu(Scene& s);
+void buildTestCircuit(Scene& s);  // not in the game's flow: tests, benchmarks, demos
 void buildGarage(Scene& s);
 void buildPlayground(Scene& s);
 void buildCarShowcase(Scene& s);

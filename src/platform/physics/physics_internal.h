@@ -107,3 +107,61 @@ struct BodyRec {
 };
 
 }  // namespace mivrel::physics_detail
+
+namespace mivrel::physics_detail {
+
+// Bullet's convex ray casts lose their way on very large boxes (a ground
+// slab kilometres wide); boxes and spheres, alone or in a compound, are
+// therefore cast exactly here. `handled` is false for other shapes, which
+// Bullet casts itself. A ray starting inside a shape does not hit it.
+struct ExactRayHit {
+    bool handled = false;
+    bool hit = false;
+    float fraction = 1;
+    btVector3 normal{0, 1, 0};
+    int child = -1;
+};
+template <class ChildOk>
+ExactRayHit exactRay(const btCollisionObject& obj, const btVector3& from, const btVector3& to, ChildOk childOk);
+
+bool rayShape(const btCollisionShape& shape, const btTransform& t, const btVector3& from, const btVector3& to,
+              float& fraction, btVector3& normal, bool& handled);
+
+template <class ChildOk>
+ExactRayHit exactRay(const btCollisionObject& obj, const btVector3& from, const btVector3& to, ChildOk childOk) {
+    ExactRayHit r;
+    const btCollisionShape* shape = obj.getCollisionShape();
+    const btTransform& t = obj.getWorldTransform();
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        auto* c = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < c->getNumChildShapes(); ++i) {
+            int type = c->getChildShape(i)->getShapeType();
+            if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE) return r;  // Bullet's turn
+        }
+        r.handled = true;
+        for (int i = 0; i < c->getNumChildShapes(); ++i) {
+            if (!childOk(i)) continue;
+            float f = r.fraction;
+            btVector3 n;
+            bool h = false;
+            if (rayShape(*c->getChildShape(i), t * c->getChildTransform(i), from, to, f, n, h) && f < r.fraction) {
+                r.hit = true;
+                r.fraction = f;
+                r.normal = n;
+                r.child = i;
+            }
+        }
+        return r;
+    }
+    float f = 1;
+    btVector3 n;
+    bool hit = rayShape(*shape, t, from, to, f, n, r.handled);
+    if (r.handled && hit && childOk(-1)) {
+        r.hit = true;
+        r.fraction = f;
+        r.normal = n;
+    }
+    return r;
+}
+
+}  // namespace mivrel::physics_detail

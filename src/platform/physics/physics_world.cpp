@@ -787,7 +787,22 @@ struct FilteredRay : btCollisionWorld::ClosestRayResultCallback {
         auto* p = static_cast<const Proxy*>(obj->getUserPointer());
         if (!p) return false;
         if (p->kind == ProxyKind::Trigger && !triggers) return false;
-        return ClosestRayResultCallback::needsCollision(proxy);
+        if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+        auto layerOk = [&](int child) {
+            Collider* c = p->kind == ProxyKind::Body ? p->body->childCollider(child) : p->col->c;
+            return c && (mask & (1u << (c->layer & 31)));
+        };
+        ExactRayHit r = exactRay(*obj, m_rayFromWorld, m_rayToWorld, layerOk);
+        if (!r.handled) return true;
+        if (r.hit && r.fraction < m_closestHitFraction) {
+            auto* me = const_cast<FilteredRay*>(this);
+            me->m_closestHitFraction = r.fraction;
+            me->m_collisionObject = obj;
+            me->m_hitNormalWorld = r.normal;
+            me->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, r.fraction);
+            me->hitCollider = p->kind == ProxyKind::Body ? p->body->childCollider(r.child) : p->col->c;
+        }
+        return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         auto* p = static_cast<const Proxy*>(r.m_collisionObject->getUserPointer());

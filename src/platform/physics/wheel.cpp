@@ -67,7 +67,18 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
         if (obj == self) return false;
         auto* p = static_cast<const Proxy*>(obj->getUserPointer());
         if (!p || p->kind == ProxyKind::Trigger) return false;
-        return ClosestRayResultCallback::needsCollision(proxy);
+        if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+        ExactRayHit r = exactRay(*obj, m_rayFromWorld, m_rayToWorld, [](int) { return true; });
+        if (!r.handled) return true;
+        if (r.hit && r.fraction < m_closestHitFraction) {
+            auto* me = const_cast<WheelRay*>(this);
+            me->m_closestHitFraction = r.fraction;
+            me->m_collisionObject = obj;
+            me->m_hitNormalWorld = r.normal;
+            me->m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, r.fraction);
+            me->child = r.child;
+        }
+        return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -214,8 +225,10 @@ void stepBodyWheels(BodyRec& b, btCollisionWorld& world, float dt) {
     }
 
     // Tyre grip: sequential impulses, each wheel within its friction circle.
+    // Odd passes go backwards, so no wheel is always served first.
     for (int it = 0; it < kFrictionIterations; ++it) {
-        for (Contact& c : contacts) {
+        for (size_t k = 0; k < contacts.size(); ++k) {
+            Contact& c = contacts[it % 2 == 0 ? k : contacts.size() - 1 - k];
             const Wheel& w = *c.w;
             btVector3 v = relativeVelocity(body, c);
             const float vl = float(v.dot(c.fwd)), vs = float(v.dot(c.side));

@@ -61,7 +61,7 @@ public:
     // body's centre of mass (0) to the ground (1): lower keeps the car flat.
     float rollInfluence = 0.15f;
     // Brake demand above this many times the tyre's grip locks the wheel.
-    float lockRatio = 1.6f;
+    float lockRatio = 3.0f;
 
     // Results of the last step.
     bool isGrounded() const { return grounded_; }

@@ -1,0 +1,183 @@
+#include "platform/vehicle/nav_agent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/scene.h"
+#include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/nav_mesh.h"
+
+namespace mivrel {
+
+namespace {
+constexpr int kHookOrder = 0;            // before the drive models apply their inputs
+constexpr float kCornerReached = 3.0f;   // m: aim at the next corner beyond this
+constexpr float kRepathDrift = 1.5f;     // m the destination may move before a new search
+constexpr float kOffPath = 8.0f;         // m away from the path: search again
+}  // namespace
+
+void NavAgent::onAttached() {
+    Scene& s = gameObject().scene();
+    world_ = &s.module<PhysicsWorld>();
+    mesh_ = &s.module<NavMesh>();
+    world_->addStepHook(this, kHookOrder);
+}
+
+void NavAgent::onDetached() {
+    if (world_) world_->removeStepHook(this);
+    world_ = nullptr;
+    mesh_ = nullptr;
+}
+
+void NavAgent::setDestination(Vec3 d) {
+    destination_ = d;
+    hasDestination_ = true;
+}
+
+float NavAgent::remainingDistance() const {
+    if (corners_.empty() || cornerIndex_ >= corners_.size()) return 0;
+    float d = distance(transform().position(), corners_[cornerIndex_]);
+    for (size_t i = cornerIndex_ + 1; i < corners_.size(); ++i) d += distance(corners_[i - 1], corners_[i]);
+    return d;
+}
+
+bool NavAgent::repath() {
+    sincePath_ = 0;
+    pathFor_ = destination_;
+    cornerIndex_ = 0;
+    if (!mesh_ || !mesh_->built() || !mesh_->findPath(transform().position(), destination_, corners_)) {
+        corners_.clear();
+        return false;
+    }
+    cornerIndex_ = corners_.size() > 1 ? 1 : 0;
+    return true;
+}
+
+Vec3 NavAgent::nextCorner() {
+    const Vec3 p = transform().position();
+    while (cornerIndex_ + 1 < corners_.size()) {
+        const float dx = corners_[cornerIndex_].x - p.x, dz = corners_[cornerIndex_].z - p.z;
+        if (dx * dx + dz * dz > kCornerReached * kCornerReached) break;
+        ++cornerIndex_;
+    }
+    return corners_[cornerIndex_];
+}
+
+void NavAgent::beforePhysicsStep(float dt) {
+    if (!awoken() || !isActiveAndEnabled() || gameObject().destroyed()) return;
+    const uint64_t step = world_ ? world_->stepCount() : 0;
+    if (step > lastStep_ + 1) {
+        // Freshly switched on: start from a clean slate.
+        corners_.clear();
+        noHeadway_ = reversing_ = standing_ = 0;
+    }
+    lastStep_ = step;
+    if (!hasDestination_) return;
+
+    sincePath_ += dt;
+    const Vec3 p = transform().position();
+    bool stale = corners_.empty() || sincePath_ >= repathSeconds || distance(pathFor_, destination_) > kRepathDrift;
+    if (!stale && cornerIndex_ < corners_.size() && distance(p, corners_[cornerIndex_]) > kOffPath + kCornerReached * 4)
+        stale = true;
+    if (stale) repath();
+
+    if (CarController* car = gameObject().getComponent<CarController>()) driveCar(*car, dt);
+    else moveObject(dt);
+}
+
+void NavAgent::driveCar(CarController& car, float dt) {
+    Rigidbody* rb = gameObject().getComponent<Rigidbody>();
+    const Vec3 v = rb ? rb->velocity() : Vec3{};
+    const float fwdSpeed = dot(v, transform().forward());
+    const float remaining = remainingDistance();
+
+    if (corners_.empty() || remaining <= stoppingDistance) {
+        car.move(0, 0, 0, 1);  // there, or nowhere to go: stand on the handbrake
+        noHeadway_ = reversing_ = 0;
+        return;
+    }
+    const Vec3 aim = nextCorner();
+    const Vec3 local = transform().inverseTransformPoint(aim);
+    const float angle = std::atan2(local.x, local.z) * kRad2Deg;
+    const float steer = clampf(angle / 25.0f, -1, 1);
+
+    // Not moving at all for long: lift it back onto its path.
+    standing_ = v.length() < 0.5f ? standing_ + dt : 0.0f;
+    if (unstickSeconds > 0 && standing_ > unstickSeconds) {
+        Vec3 on;
+        const Vec3 here = transform().position();
+        const Vec3 ahead = here + (aim - here).normalized() * std::min(3.0f, distance(here, aim));
+        if (mesh_->nearestPoint(ahead, on)) {
+            Vec3 onHere;
+            float lift = 0.6f;
+            if (mesh_->nearestPoint(transform().position(), onHere)) lift = clampf(transform().position().y - onHere.y, 0.3f, 2.0f);
+            Vec3 dir = aim - on;
+            dir.y = 0;
+            Quat q = dir.sqrLength() > 1e-4f ? Quat::lookRotation(dir.normalized()) : transform().rotation();
+            transform().setPositionAndRotation(on + Vec3{0, lift + 0.2f, 0}, q);
+            if (rb) {
+                rb->setVelocity({});
+                rb->setAngularVelocity({});
+            }
+            ++unstuck_;
+            corners_.clear();
+        }
+        standing_ = noHeadway_ = reversing_ = 0;
+        car.move(0, 0, 0, 1);
+        return;
+    }
+
+    if (reversing_ > 0) {
+        reversing_ -= dt;
+        car.move(-steer * 1.0f, 0, -1, 0);
+        return;
+    }
+    // The corner is behind: back round towards it.
+    if (std::fabs(angle) > 110 && fwdSpeed < 2) {
+        reversing_ = reverseSeconds;
+        car.move(-steer, 0, -1, 0);
+        return;
+    }
+    float want = std::min(speed, std::sqrt(2 * 4.0f * std::max(0.0f, remaining - stoppingDistance)));
+    want *= lerpf(1.0f, 0.35f, std::fabs(angle) / 90.0f);
+    want = std::max(want, 2.0f);
+    float accel = 0, brake = 0;
+    if (fwdSpeed < want) accel = clampf((want - fwdSpeed) * 0.3f + 0.2f, 0, 1);
+    else if (fwdSpeed > want + 1.5f) brake = -clampf((fwdSpeed - want) * 0.3f, 0, 1);
+    // Throttle with no headway: something is in the way.
+    noHeadway_ = accel > 0.1f && fwdSpeed < 0.5f ? noHeadway_ + dt : 0.0f;
+    if (noHeadway_ > stuckSeconds) {
+        noHeadway_ = 0;
+        reversing_ = reverseSeconds;
+    }
+    car.move(steer, accel, brake, 0);
+}
+
+void NavAgent::moveObject(float dt) {
+    if (corners_.empty()) return;
+    if (remainingDistance() <= stoppingDistance) {
+        if (Rigidbody* rb = gameObject().getComponent<Rigidbody>(); rb && !rb->isKinematic)
+            rb->setVelocity({0, rb->velocity().y, 0});
+        return;
+    }
+    const Vec3 aim = nextCorner();
+    Vec3 to = aim - transform().position();
+    to.y = 0;
+    const float d = to.length();
+    if (d < 1e-4f) return;
+    const Vec3 dir = to / d;
+    Quat want = Quat::lookRotation(dir);
+    float turn = angleBetween(transform().rotation(), want);
+    float t = turn > 1e-3f ? std::min(1.0f, angularSpeed * dt / turn) : 1.0f;
+    Quat q = slerp(transform().rotation(), want, t);
+    Rigidbody* rb = gameObject().getComponent<Rigidbody>();
+    if (rb && !rb->isKinematic) {
+        rb->setVelocity(dir * speed + Vec3{0, rb->velocity().y, 0});
+        transform().setRotation(q);
+    } else {
+        transform().setPositionAndRotation(transform().position() + dir * std::min(d, speed * dt), q);
+    }
+}
+
+}  // namespace mivrel
