@@ -11,47 +11,14 @@
 #include <tuple>
 
 #include "platform/core/log.h"
+#include "platform/ui/glyph_atlas.h"
 
 namespace mivrel {
-
-std::vector<uint32_t> decodeUtf8(const std::string& s) {
-    std::vector<uint32_t> out;
-    out.reserve(s.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
-    size_t i = 0;
-    while (i < n) {
-        unsigned char c = p[i];
-        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > n) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are malformed.
-        static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
-}
 
 namespace {
 
 constexpr int kAtlasStart = 1024;
 constexpr int kAtlasMax = 2048;
-constexpr int kPad = 1;
 
 // Code points that take no room and draw nothing whatever the font says:
 // direction marks, joiners, the byte-order mark.
@@ -121,8 +88,7 @@ struct FontSystem::Impl {
     std::map<std::string, int> faceByPath;
     GlyphInfo empty;
 
-    Texture atlasImage;
-    int shelfX = 0, shelfY = 0, shelfH = 0;
+    GlyphAtlas atlas{kAtlasStart, kAtlasMax};
     bool clearPending = false;
 
     Impl() {
@@ -132,7 +98,6 @@ struct FontSystem::Impl {
         }
         fcReady = FcInit() == FcTrue;
         openMainFonts();
-        newAtlas(kAtlasStart);
     }
 
     ~Impl() {
@@ -273,52 +238,6 @@ struct FontSystem::Impl {
         return true;
     }
 
-    void newAtlas(int size) {
-        auto img = std::make_shared<Image>(size, size, "glyph atlas");
-        for (size_t i = 3; i < img->rgba.size(); i += 4) img->rgba[i] = 0;
-        uint64_t v = atlasImage ? atlasImage->version + 1 : 1;
-        img->version = v;
-        atlasImage = img;
-        shelfX = shelfY = shelfH = 0;
-    }
-
-    // Room for a w x h bitmap; false when even the largest atlas is full.
-    bool place(int w, int h, int& x, int& y) {
-        Image& img = *atlasImage;
-        if (w + 2 * kPad > img.width) return false;
-        if (shelfX + w + 2 * kPad > img.width) {
-            shelfY += shelfH;
-            shelfX = 0;
-            shelfH = 0;
-        }
-        if (shelfY + h + 2 * kPad > img.height) {
-            if (img.width >= kAtlasMax) return false;
-            grow();
-            return place(w, h, x, y);
-        }
-        x = shelfX + kPad;
-        y = shelfY + kPad;
-        shelfX += w + 2 * kPad;
-        shelfH = std::max(shelfH, h + 2 * kPad);
-        return true;
-    }
-
-    // Doubles the atlas, keeping the glyphs where they are.
-    void grow() {
-        Texture old = atlasImage;
-        const int size = old->width * 2;
-        auto img = std::make_shared<Image>(size, size, "glyph atlas");
-        for (size_t i = 3; i < img->rgba.size(); i += 4) img->rgba[i] = 0;
-        for (int row = 0; row < old->height; ++row)
-            std::copy_n(old->pixel(0, row), size_t(old->width) * 4, img->pixel(0, row));
-        img->version = old->version + 1;
-        atlasImage = img;
-        // The shelves go on below the old glyphs, now across the full width.
-        shelfY = shelfY + shelfH;
-        shelfX = 0;
-        shelfH = 0;
-    }
-
     // Glyphs by code point, size and weight, in front of the slower lookups.
     std::unordered_map<uint64_t, const GlyphInfo*> fast;
     uint64_t generation = 1;
@@ -353,13 +272,8 @@ struct FontSystem::Impl {
                 g.width = int(bm.width);
                 g.height = int(bm.rows);
                 int x = 0, y = 0;
-                if (g.width > 0 && g.height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY && place(g.width, g.height, x, y)) {
-                    Image& img = *atlasImage;
-                    for (int row = 0; row < g.height; ++row) {
-                        const unsigned char* src = bm.buffer + row * bm.pitch;
-                        for (int col = 0; col < g.width; ++col) img.pixel(x + col, y + row)[3] = src[col];
-                    }
-                    ++img.version;
+                if (g.width > 0 && g.height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY && atlas.place(g.width, g.height, x, y)) {
+                    atlas.write(x, y, g.width, g.height, bm.buffer, bm.pitch);
                     g.drawable = true;
                     g.atlasX = x;
                     g.atlasY = y;
@@ -403,7 +317,7 @@ FontSystem::~FontSystem() = default;
 
 bool FontSystem::available() { return impl_->ft && !impl_->faces.empty(); }
 
-const Texture& FontSystem::atlas() { return impl_->atlasImage; }
+const Texture& FontSystem::atlas() { return impl_->atlas.image(); }
 
 static int clampSize(int px) { return std::clamp(px, 2, 256); }
 
@@ -433,7 +347,7 @@ void FontSystem::beginLayout() {
     impl_->fast.clear();
     impl_->glyphs.clear();
     ++impl_->generation;
-    impl_->newAtlas(kAtlasStart);
+    impl_->atlas.clear();
 }
 
 }  // namespace mivrel

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/render/image.h"
+#include "platform/ui/utf8.h"
 
 namespace mivrel {
 
@@ -67,8 +68,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-// UTF-8 to code points; malformed bytes become U+FFFD.
-std::vector<uint32_t> decodeUtf8(const std::string& s);
 
 }  // namespace mivrel
