@@ -10,13 +10,20 @@
 //   BM_ProcessToCity     a whole process, exec to the city's first frames (cold:
 //                        every texture and mesh made for the first time)
 //   BM_ProcessToMainMenu the same process to the main menu only
+//   BM_CityWindowFrame   one drawn frame of the city in a 1280x720 window while
+//                        the car drives down the street (skipped without a
+//                        display); counters p50_ms and p99_ms over all frames
+//   BM_PlaygroundWindowFrame  the same in the driving playground, for scale
 //
 //   bench_city_scene --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+//   xvfb-run -a -s "-screen 0 1280x720x24" bench_city_scene --benchmark_filter=Window
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -27,6 +34,9 @@
 #include "content/game_content.h"
 #include "content/scenes/freeride1.h"
 #include "content/scenes/scenes.h"
+#include "driving/SmoothLookAtMain.h"
+#include "platform/app/window_app.h"
+#include "platform/render/gl_renderer.h"
 #include "platform/scene/engine.h"
 #include "platform/vehicle/nav_mesh.h"
 
@@ -129,6 +139,40 @@ BENCHMARK(BM_ProcessToCity)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ProcessToMainMenu(benchmark::State& state) { processRuns(state, {}); }
 BENCHMARK(BM_ProcessToMainMenu)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Frames of the city drawn in a window: the car drives away from the start
+// with the pedal held, so the view moves through the streets.
+void windowFrames(benchmark::State& state, const char* scene) {
+    std::string error;
+    auto window = WindowApp::open("mivrel bench", 1280, 720, &error);
+    if (!window) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    Game g;
+    g.engine->scenes().openNow(scene);
+    for (int i = 0; i < 30; ++i) window->frame(*g.engine, 1.0f / 60);  // the camera finds the car
+    if (auto* cam = g.engine->scene().findWithTag("MainCamera"))
+        if (auto* chase = cam->getComponent<SmoothLookAtMain>()) chase->up();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        window->frame(*g.engine, 1.0f / 60);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    const GlRenderer::Stats& st = window->renderer().stats();
+    state.counters["draws"] = st.drawCalls;
+    state.counters["dynamic"] = st.renderersDrawn;
+    state.counters["batches"] = st.batchesDrawn;
+}
+void BM_CityWindowFrame(benchmark::State& state) { windowFrames(state, "freeride1"); }
+BENCHMARK(BM_CityWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The driving playground (open ground, a few props), for scale.
+void BM_PlaygroundWindowFrame(benchmark::State& state) { windowFrames(state, "playground"); }
+BENCHMARK(BM_PlaygroundWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
