@@ -1,5 +1,7 @@
 #include "platform/app/headless.h"
 
+#include "platform/input/input_system.h"
+
 namespace mivrel {
 
 uint64_t runHeadless(Engine& engine, const RunOptions& opt, const std::function<void()>& beforeFrame) {
@@ -12,6 +14,9 @@ uint64_t runHeadless(Engine& engine, const RunOptions& opt, const std::function<
     const uint64_t limit = std::min(frameLimitBySeconds, opt.frames.value_or(UINT64_MAX));
     while (frames < limit && !engine.quitRequested()) {
         if (beforeFrame) beforeFrame();
+        // Input fed by the script reaches the canvas and the bindings as a
+        // window's would, on the reference canvas size.
+        InputSystem::get().beginFrame(engine.scenes(), 1280, 720);
         engine.frame(dt);
         ++frames;
     }

@@ -74,6 +74,7 @@ void SceneManager::switchTo(const std::string& name) {
     s.beginBuild();
     builders_.at(name)(s);
     s.endBuild();  // awake hooks run here, in creation order
+    s.notifyBuilt();
     Trace::line("scene " + name);
     if (onSceneActivated) onSceneActivated(name);
 }

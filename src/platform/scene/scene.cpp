@@ -108,6 +108,10 @@ void Scene::endBuild() {
     for (Behaviour* b : waiting) awakeIfReady(*b);
 }
 
+void Scene::notifyBuilt() {
+    for (size_t i = 0; i < moduleOrder_.size(); ++i) moduleOrder_[i]->sceneBuilt();
+}
+
 void Scene::runStarts() {
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];

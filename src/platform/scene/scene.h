@@ -22,7 +22,8 @@ public:
     virtual ~SceneModule() = default;
     // After the fixedUpdate hooks of one physics step.
     virtual void fixedStep(float dt) { (void)dt; }
-    // Once after the scene's builder has run and its objects have awoken.
+    // Once after the scene's builder has run and its objects have awoken
+    // (before the scene's first frame).
     virtual void sceneBuilt() {}
     // After the frame's updates (before drawing).
     virtual void frameEnd() {}
@@ -95,6 +96,8 @@ public:
     void beginBuild();
     void endBuild();
     bool building() const { return buildDepth_ > 0; }
+    // Tells the modules that the builder has run and its objects are awake.
+    void notifyBuilt();
     void runStarts();
     void runFixedUpdate();
     void stepModules(float dt);
