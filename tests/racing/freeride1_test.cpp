@@ -10,14 +10,17 @@
 #include "content/game_content.h"
 #include "content/scenes/freeride1.h"
 #include "content/scenes/scenes.h"
+#include "content/sounds/sounds.h"
 #include "driving/CarUserControl.h"
 #include "driving/SmoothLookAtMain.h"
+#include "platform/audio/audio_source.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/engine.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
+#include "platform/vehicle/car_controller.h"
 #include "progress/alldata.h"
 #include "progress/saveandload.h"
 #include "racing/gamemanager.h"
@@ -87,6 +90,29 @@ TEST_F(CityTest, TheActiveCarIsTheOneDrivableCarAtTheStartPoint) {
     const Vec3 p = player()->transform().position(), start = freeride1StartPoint();
     EXPECT_NEAR(p.x, start.x, 0.05f);
     EXPECT_NEAR(p.z, start.z, 0.05f);
+
+    // All ten cars are in the scene as drivable cars, the others waiting
+    // inactive.
+    const auto& cars = gamemanager::instace->allplayercars;
+    ASSERT_EQ(cars.size(), 10u);
+    for (size_t i = 0; i < cars.size(); ++i) {
+        ASSERT_NE(cars[i], nullptr);
+        EXPECT_NE(cars[i]->getComponent<CarUserControl>(), nullptr) << i;
+        EXPECT_NE(cars[i]->getComponent<CarController>(), nullptr) << i;
+        EXPECT_EQ(cars[i]->activeSelf(), i == 5) << i;
+    }
+}
+
+TEST_F(CityTest, TheSoundObjectHoldsTheSharedSounds) {
+    openCity();
+    GameObject* sound = engine->scene().findWithTag("sound");
+    ASSERT_NE(sound, nullptr);
+    auto sources = sound->getComponents<AudioSource>();
+    ASSERT_GE(sources.size(), 5u);
+    EXPECT_EQ(sources[1]->clip, sounds::click());
+    EXPECT_EQ(sources[2]->clip, sounds::crash1());
+    EXPECT_EQ(sources[3]->clip, sounds::crash2());
+    EXPECT_EQ(sources[4]->clip, sounds::siren());
 }
 
 TEST_F(CityTest, TheCarComesBackAtTheReturnPointAndSettlesOnTheRoad) {
