@@ -15,6 +15,7 @@ constexpr int kHookOrder = 0;            // before the drive models apply their 
 constexpr float kCornerReached = 3.0f;   // m: aim at the next corner beyond this
 constexpr float kRepathDrift = 1.5f;     // m the destination may move before a new search
 constexpr float kOffPath = 8.0f;         // m away from the path: search again
+constexpr float kBackOff = 4.0f;         // m backed up before trying forward again
 }  // namespace
 
 void NavAgent::onAttached() {
@@ -70,7 +71,8 @@ void NavAgent::beforePhysicsStep(float dt) {
     if (step > lastStep_ + 1) {
         // Freshly switched on: start from a clean slate.
         corners_.clear();
-        noHeadway_ = reversing_ = standing_ = 0;
+        noHeadway_ = reversing_ = noProgress_ = 0;
+        bestRemaining_ = 1e30f;
     }
     lastStep_ = step;
     if (!hasDestination_) return;
@@ -89,12 +91,14 @@ void NavAgent::beforePhysicsStep(float dt) {
 void NavAgent::driveCar(CarController& car, float dt) {
     Rigidbody* rb = gameObject().getComponent<Rigidbody>();
     const Vec3 v = rb ? rb->velocity() : Vec3{};
+    const Vec3 here = transform().position();
     const float fwdSpeed = dot(v, transform().forward());
     const float remaining = remainingDistance();
 
     if (corners_.empty() || remaining <= stoppingDistance) {
         car.move(0, 0, 0, 1);  // there, or nowhere to go: stand on the handbrake
-        noHeadway_ = reversing_ = 0;
+        noHeadway_ = reversing_ = noProgress_ = 0;
+        bestRemaining_ = 1e30f;
         return;
     }
     const Vec3 aim = nextCorner();
@@ -102,41 +106,37 @@ void NavAgent::driveCar(CarController& car, float dt) {
     const float angle = std::atan2(local.x, local.z) * kRad2Deg;
     const float steer = clampf(angle / 25.0f, -1, 1);
 
-    // Not moving at all for long: lift it back onto its path.
-    standing_ = v.length() < 0.5f ? standing_ + dt : 0.0f;
-    if (unstickSeconds > 0 && standing_ > unstickSeconds) {
-        Vec3 on;
-        const Vec3 here = transform().position();
-        const Vec3 ahead = here + (aim - here).normalized() * std::min(3.0f, distance(here, aim));
-        if (mesh_->nearestPoint(ahead, on)) {
-            Vec3 onHere;
-            float lift = 0.6f;
-            if (mesh_->nearestPoint(transform().position(), onHere)) lift = clampf(transform().position().y - onHere.y, 0.3f, 2.0f);
-            Vec3 dir = aim - on;
-            dir.y = 0;
-            Quat q = dir.sqrLength() > 1e-4f ? Quat::lookRotation(dir.normalized()) : transform().rotation();
-            transform().setPositionAndRotation(on + Vec3{0, lift + 0.2f, 0}, q);
-            if (rb) {
-                rb->setVelocity({});
-                rb->setAngularVelocity({});
-            }
-            ++unstuck_;
-            corners_.clear();
-        }
-        standing_ = noHeadway_ = reversing_ = 0;
+    // No headway towards the destination for long: lift it onto its path.
+    if (remaining < bestRemaining_ - 2.0f) {
+        bestRemaining_ = remaining;
+        noProgress_ = 0;
+    } else {
+        noProgress_ += dt;
+    }
+    if (unstickSeconds > 0 && noProgress_ > unstickSeconds) {
+        placeOnPath(aim, rb);
         car.move(0, 0, 0, 1);
         return;
     }
 
     if (reversing_ > 0) {
+        // Straight back first (a car with its nose in a corner cannot swing),
+        // then with opposite lock, which turns the nose towards the corner;
+        // until it has backed off far enough.
+        const bool straightBack = distance(here, reverseFrom_) < 1.5f;
         reversing_ -= dt;
-        car.move(-steer * 1.0f, 0, -1, 0);
+        if (distance(here, reverseFrom_) > kBackOff) reversing_ = 0;
+        car.move(straightBack ? 0.0f : -steer, 0, -1, 0);
         return;
     }
+    auto backUp = [&] {
+        reversing_ = reverseSeconds;
+        reverseFrom_ = here;
+        car.move(0, 0, -1, 0);
+    };
     // The corner is behind: back round towards it.
     if (std::fabs(angle) > 110 && fwdSpeed < 2) {
-        reversing_ = reverseSeconds;
-        car.move(-steer, 0, -1, 0);
+        backUp();
         return;
     }
     float want = std::min(speed, std::sqrt(2 * 4.0f * std::max(0.0f, remaining - stoppingDistance)));
@@ -145,13 +145,36 @@ void NavAgent::driveCar(CarController& car, float dt) {
     float accel = 0, brake = 0;
     if (fwdSpeed < want) accel = clampf((want - fwdSpeed) * 0.3f + 0.2f, 0, 1);
     else if (fwdSpeed > want + 1.5f) brake = -clampf((fwdSpeed - want) * 0.3f, 0, 1);
-    // Throttle with no headway: something is in the way.
-    noHeadway_ = accel > 0.1f && fwdSpeed < 0.5f ? noHeadway_ + dt : 0.0f;
+    // Throttle with hardly any headway: something is in the way.
+    noHeadway_ = accel > 0.1f && fwdSpeed < 1.0f ? noHeadway_ + dt : 0.0f;
     if (noHeadway_ > stuckSeconds) {
         noHeadway_ = 0;
-        reversing_ = reverseSeconds;
+        backUp();
+        return;
     }
     car.move(steer, accel, brake, 0);
+}
+
+void NavAgent::placeOnPath(Vec3 aim, Rigidbody* rb) {
+    noProgress_ = noHeadway_ = reversing_ = 0;
+    bestRemaining_ = 1e30f;
+    const Vec3 here = transform().position();
+    const Vec3 ahead = here + (aim - here).normalized() * std::min(3.0f, distance(here, aim));
+    Vec3 on;
+    if (!mesh_->nearestPoint(ahead, on)) return;
+    Vec3 onHere;
+    float lift = 0.6f;
+    if (mesh_->nearestPoint(here, onHere)) lift = clampf(here.y - onHere.y, 0.3f, 2.0f);
+    Vec3 dir = aim - on;
+    dir.y = 0;
+    const Quat q = dir.sqrLength() > 1e-4f ? Quat::lookRotation(dir.normalized()) : transform().rotation();
+    transform().setPositionAndRotation(on + Vec3{0, lift + 0.2f, 0}, q);
+    if (rb) {
+        rb->setVelocity({});
+        rb->setAngularVelocity({});
+    }
+    ++unstuck_;
+    corners_.clear();
 }
 
 void NavAgent::moveObject(float dt) {

@@ -3,11 +3,12 @@
 //
 // On a car (an object with a CarController) it drives: steering at the next
 // corner of its path, throttle for a cruising speed that drops for sharp
-// corners and near the end, backing up with opposite lock when the corner is
-// behind it or when it makes no headway; a car that has not moved for
-// `unstickSeconds` is lifted back onto its path. Its inputs replace those of
-// any script in the same step. On any other object it moves the transform (or
-// the body's velocity) straight along the path at `speed`.
+// corners and near the end, backing up (straight, then with opposite lock)
+// when the corner is behind it or when it makes no headway. Its inputs
+// replace those of any script in the same step. A car that has come no nearer its destination
+// for `unstickSeconds` is lifted back onto its path, facing along it. On any
+// other object it moves the transform (or the body's velocity) straight along
+// the path at `speed`.
 //
 // Switched off, it does nothing at all; the car's own driver has it back.
 #pragma once
@@ -31,8 +32,8 @@ public:
     float angularSpeed = 240;      // degrees per second (objects without a car)
     float repathSeconds = 1.0f;    // the path is searched again this often
     float stuckSeconds = 1.2f;     // no headway for this long: back up
-    float reverseSeconds = 1.5f;   // for this long
-    float unstickSeconds = 6.0f;   // not moving at all for this long: put back on the path (0: never)
+    float reverseSeconds = 3.0f;   // for at most this long
+    float unstickSeconds = 8.0f;   // no nearer the destination for this long: put back on the path (0: never)
 
     void setDestination(Vec3 d);
     Vec3 destination() const { return destination_; }
@@ -51,6 +52,7 @@ private:
     bool repath();
     void driveCar(CarController& car, float dt);
     void moveObject(float dt);
+    void placeOnPath(Vec3 aim, Rigidbody* rb);
     Vec3 nextCorner();
 
     PhysicsWorld* world_ = nullptr;
@@ -63,7 +65,9 @@ private:
     float sincePath_ = 0;
     float noHeadway_ = 0;
     float reversing_ = 0;
-    float standing_ = 0;
+    Vec3 reverseFrom_{};
+    float noProgress_ = 0;
+    float bestRemaining_ = 1e30f;
     int unstuck_ = 0;
     uint64_t lastStep_ = 0;
 };
