@@ -1,5 +1,7 @@
 #include "driving/CarUserControl.h"
 
+#include <cmath>
+
 #include "platform/scene/engine.h"
 #include "platform/vehicle/car_controller.h"
 
@@ -36,9 +38,12 @@ void CarUserControl::swingTruckHead(float dt) {
         truckhead->rotate({0, 2 * h * dt, 0});
         return;
     }
-    // Back to straight at 10 degrees a second; the last 5 degrees snap.
+    // Back to straight at 10 degrees a second; the last 5 degrees snap, and
+    // so does a head turned exactly half round (as read back from its
+    // rotation, which carries a little rounding).
     const float y = truckhead->localEulerAngles().y;
-    if (y <= 5 || y == 180) truckhead->setLocalRotation(Quat::identity());
+    const bool halfRound = std::fabs(y - 180) < 1e-3f;
+    if (y <= 5 || halfRound) truckhead->setLocalRotation(Quat::identity());
     else if (y < 180) truckhead->rotate({0, -10 * dt, 0});
     else truckhead->rotate({0, 10 * dt, 0});
 }
