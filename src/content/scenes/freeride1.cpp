@@ -57,8 +57,7 @@ Vec3 freeride1StartPoint() {
 CityPlan freeride1Plan() { return CityPlan{}; }
 
 void buildFreeride1(Scene& s) {
-    Environment* env = nullptr;
-    GameObject& sun = makeSkyAndSun(s, &env);
+    GameObject& sun = makeSkyAndSun(s);
     buildCity(s, freeride1Plan());
     makeSoundObject(s, true);
 
