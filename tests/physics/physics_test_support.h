@@ -21,6 +21,7 @@ struct PhysicsFixture : EngineFixture {
     Scene& scene() { return engine->scene(); }
     PhysicsWorld& world() { return scene().module<PhysicsWorld>(); }
     void steps(int n) { frames(n, Time::kFixedDeltaTime); }
+    void seconds(float s) { steps(int(s / Time::kFixedDeltaTime + 0.5f)); }
 
     GameObject& box(const std::string& name, Vec3 pos, Vec3 size, Transform* parent = nullptr) {
         GameObject& g = scene().createObject(name, parent);

@@ -248,6 +248,25 @@ TEST(PhysicsWorld, RaycastHonoursLayersAndTriggers) {
     EXPECT_FALSE(f.world().raycast({0, 0, 0}, {0, 1, 0}, 100, hit));
 }
 
+TEST(PhysicsWorld, RaycastsHitAKilometresWideSlabEverywhere) {
+    PhysicsFixture f;
+    f.box("slab", {0, -0.5f, 0}, {5000, 1, 5000});
+    GameObject& roof = f.box("roof", {300, 20, -700}, {2000, 1, 2000});
+    roof.transform().setRotation(Quat::euler(0, 30, 0));
+    f.steps(1);
+    RaycastHit hit;
+    for (float x = -2400; x <= 2400; x += 370)
+        for (float z = -2400; z <= 2400; z += 410) {
+            ASSERT_TRUE(f.world().raycast({x, 5, z}, {0, -1, 0}, 10, hit)) << x << ", " << z;
+            EXPECT_NEAR(hit.distance, 5, 1e-3f);
+            EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+            // Up through the rotated roof, where it is overhead.
+            Vec3 local = roof.transform().inverseTransformPoint({x, 19.5f, z});
+            bool under = std::fabs(local.x) < 999 && std::fabs(local.z) < 999;
+            EXPECT_EQ(f.world().raycast({x, 5, z}, {0, 1, 0}, 100, hit), under) << x << ", " << z;
+        }
+}
+
 TEST(PhysicsWorld, KinematicBodyFollowsItsTransformAndPushesBodies) {
     PhysicsFixture f;
     f.ground();

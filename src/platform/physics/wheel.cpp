@@ -105,6 +105,21 @@ struct Contact {
     float appliedLong = 0, appliedLat = 0, brake = 0;
 };
 
+// What the step's forces (gravity, down force, scripts' pushes) are about to
+// add to a body's motion: the tyres hold against that too, or a braked car
+// would creep down every slope.
+struct Pending {
+    btVector3 linear{0, 0, 0}, angular{0, 0, 0};
+    static Pending of(const btRigidBody& b, float dt) {
+        Pending p;
+        if (b.getInvMass() == 0) return p;
+        p.linear = (b.getTotalForce() * b.getInvMass() + b.getGravity()) * b.getLinearFactor() * dt;
+        p.angular = (b.getInvInertiaTensorWorld() * b.getTotalTorque()) * b.getAngularFactor() * dt;
+        return p;
+    }
+    btVector3 at(const btVector3& rel) const { return linear + angular.cross(rel); }
+};
+
 btVector3 relativeVelocity(const btRigidBody& body, const Contact& c) {
     btVector3 v = body.getVelocityInLocalPoint(c.rel);
     if (c.ground) v -= c.ground->getVelocityInLocalPoint(c.groundRel);
@@ -224,13 +239,16 @@ void stepBodyWheels(BodyRec& b, btCollisionWorld& world, float dt) {
         contacts.push_back(c);
     }
 
-    // Tyre grip: sequential impulses, each wheel within its friction circle.
+    // Tyre grip: sequential impulses, each wheel within its friction circle,
+    // against the motion the body will have once this step's forces act.
+    const Pending pending = Pending::of(body, dt);
     // Odd passes go backwards, so no wheel is always served first.
     for (int it = 0; it < kFrictionIterations; ++it) {
         for (size_t k = 0; k < contacts.size(); ++k) {
             Contact& c = contacts[it % 2 == 0 ? k : contacts.size() - 1 - k];
             const Wheel& w = *c.w;
-            btVector3 v = relativeVelocity(body, c);
+            btVector3 v = relativeVelocity(body, c) + pending.at(c.rel);
+            if (c.ground) v -= Pending::of(*c.ground, dt).at(c.groundRel);
             const float vl = float(v.dot(c.fwd)), vs = float(v.dot(c.side));
             float wantLong, wantLat, limit;
             if (c.locked) {

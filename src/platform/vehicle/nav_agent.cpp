@@ -57,9 +57,11 @@ bool NavAgent::repath() {
 
 Vec3 NavAgent::nextCorner() {
     const Vec3 p = transform().position();
+    // A car turns in before a corner; anything else walks right up to it.
+    const float reach = gameObject().getComponent<CarController>() ? kCornerReached : 0.25f;
     while (cornerIndex_ + 1 < corners_.size()) {
         const float dx = corners_[cornerIndex_].x - p.x, dz = corners_[cornerIndex_].z - p.z;
-        if (dx * dx + dz * dz > kCornerReached * kCornerReached) break;
+        if (dx * dx + dz * dz > reach * reach) break;
         ++cornerIndex_;
     }
     return corners_[cornerIndex_];

@@ -80,6 +80,10 @@ float WaypointCircuit::nearestDistance(Vec3 p) const {
 
 // --------------------------------------------------------------- RouteFollower
 
+namespace {
+constexpr float kSearchAhead = 30;  // metres of route searched for the car's place each step
+}  // namespace
+
 int RouteFollower::laps() const {
     float len = circuit ? circuit->length() : 0.0f;
     return len > 0 ? int(std::floor(progress_ / len)) : 0;
@@ -109,8 +113,20 @@ void RouteFollower::fixedUpdate() {
     if (!placed_ || step > lastStep_ + 1) findCarOnRoute();
     lastStep_ = step;
 
-    // Move the progress point up to the car's place along the route.
+    // Move the progress point up to the car's place along the route: the
+    // nearest of the next few metres of route (which also gets it round a
+    // sharp corner), then onwards while the car is still ahead of it.
     const Vec3 car = transform().position();
+    float best = progress_;
+    float bestSq = (circuit->routePoint(progress_).position - car).sqrLength();
+    for (float d = 1; d <= kSearchAhead; d += 1) {
+        float sq = (circuit->routePoint(progress_ + d).position - car).sqrLength();
+        if (sq < bestSq) {
+            bestSq = sq;
+            best = progress_ + d;
+        }
+    }
+    progress_ = best;
     for (int i = 0; i < 8; ++i) {
         WaypointCircuit::RoutePoint p = circuit->routePoint(progress_);
         float ahead = dot(car - p.position, p.direction);
