@@ -6,9 +6,11 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/physics/physics_world.h"
 
@@ -41,7 +43,6 @@ struct NavMesh::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
-    rcContext ctx{false};
 
     Impl() { filter.setIncludeFlags(kDriveFlag); }
     ~Impl() { clear(); }
@@ -52,11 +53,13 @@ struct NavMesh::Impl {
         mesh = nullptr;
     }
 
-    // One tile's polygons, or nothing when the tile has no drivable ground.
-    bool buildTile(const NavMeshSettings& s, const rcConfig& base, const std::vector<float>& verts,
-                   const std::vector<int>& tris, const std::vector<unsigned char>& areas, int tx, int tz,
-                   const float* origin, float tileWorld) {
-        if (tris.empty()) return false;
+    // One tile's Detour data, or nothing when the tile has no drivable
+    // ground. Runs on worker threads: touches nothing shared.
+    static std::vector<unsigned char> buildTile(rcContext& ctx, const NavMeshSettings& s, const rcConfig& base,
+                                                const std::vector<float>& verts, const std::vector<int>& tris,
+                                                const std::vector<unsigned char>& areas, int tx, int tz,
+                                                const float* origin, float tileWorld) {
+        if (tris.empty()) return {};
         rcConfig cfg = base;
         const float pad = float(cfg.borderSize) * cfg.cs;
         cfg.bmin[0] = origin[0] + tx * tileWorld - pad;
@@ -66,25 +69,25 @@ struct NavMesh::Impl {
 
         RcPtr<rcHeightfield> hf(rcAllocHeightfield());
         if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-            return false;
+            return {};
         if (!rcRasterizeTriangles(&ctx, verts.data(), int(verts.size() / 3), tris.data(), areas.data(),
                                   int(tris.size() / 3), *hf, cfg.walkableClimb))
-            return false;
+            return {};
         rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
         rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
         rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
 
         RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-        if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) return false;
+        if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) return {};
         hf.reset();
-        if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
-        if (!rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+        if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return {};
+        if (!rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return {};
         RcPtr<rcContourSet> cset(rcAllocContourSet());
-        if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return false;
-        if (cset->nconts == 0) return false;
+        if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return {};
+        if (cset->nconts == 0) return {};
         RcPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
-        if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return false;
-        if (pmesh->npolys == 0) return false;
+        if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return {};
+        if (pmesh->npolys == 0) return {};
         // No detail mesh: the polygons' own heights serve cars well enough,
         // and Detour makes the detail triangles from them.
         for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kDriveFlag : 0;
@@ -111,12 +114,10 @@ struct NavMesh::Impl {
         p.buildBvTree = true;
         unsigned char* data = nullptr;
         int size = 0;
-        if (!dtCreateNavMeshData(&p, &data, &size)) return false;
-        if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
-            dtFree(data);
-            return false;
-        }
-        return true;
+        if (!dtCreateNavMeshData(&p, &data, &size)) return {};
+        std::vector<unsigned char> out(data, data + size);
+        dtFree(data);
+        return out;
     }
 };
 
@@ -246,19 +247,37 @@ bool NavMesh::build() {
         return false;
     }
 
-    std::vector<int> tris;
-    std::vector<unsigned char> areas;
-    for (int tz = 0; tz < tilesZ; ++tz)
-        for (int tx = 0; tx < tilesX; ++tx) {
-            const auto& bin = bins[size_t(tz) * tilesX + tx];
+    // Tiles are independent: build them on worker threads, then add them in
+    // tile order (the same mesh whatever the threads did first).
+    const int tileTotal = tilesX * tilesZ;
+    std::vector<std::vector<unsigned char>> tileData(static_cast<size_t>(tileTotal));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        rcContext ctx(false);
+        std::vector<int> tris;
+        std::vector<unsigned char> areas;
+        for (int t; (t = next.fetch_add(1)) < tileTotal;) {
+            const auto& bin = bins[size_t(t)];
             tris.clear();
             areas.clear();
             for (int i : bin) {
                 tris.insert(tris.end(), {wt[i * 3], wt[i * 3 + 1], wt[i * 3 + 2]});
                 areas.push_back(allAreas[i]);
             }
-            impl_->buildTile(s, cfg, verts, tris, areas, tx, tz, bmin, tileWorld);
+            tileData[size_t(t)] = Impl::buildTile(ctx, s, cfg, verts, tris, areas, t % tilesX, t / tilesX, bmin, tileWorld);
         }
+    };
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, tileTotal));
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (auto& d : tileData) {
+        if (d.empty()) continue;
+        auto* data = static_cast<unsigned char*>(dtAlloc(int(d.size()), DT_ALLOC_PERM));
+        std::memcpy(data, d.data(), d.size());
+        if (dtStatusFailed(impl_->mesh->addTile(data, int(d.size()), DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
+    }
 
     impl_->query = dtAllocNavMeshQuery();
     if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 4096))) {
