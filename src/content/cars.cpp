@@ -138,6 +138,9 @@ Car makeCar(Scene& s, const CarSpec& spec) {
         CarUserControl& user = root.addComponent<CarUserControl>();
         user.leftfrontlight = leftLight;
         user.rightfrontlight = rightLight;
+        // A truck model's swivelling tractor unit.
+        if (car.model)
+            if (Transform* head = findDeep(car.model->transform(), "head")) user.truckhead = head;
         car.user = &user;
     }
     if (spec.computer) {

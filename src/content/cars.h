@@ -29,7 +29,9 @@ struct PlayerCarTuning;
 
 // Builds a car's visual model under `parent` and returns its root; wheels
 // named "wheelFL", "wheelFR", "wheelRL", "wheelRR" follow the physics
-// wheels, "light1" and "light2" become the left and right headlights.
+// wheels (which are placed where the model has them), "light1" and "light2"
+// become the left and right headlights, and a "head" (a truck's tractor
+// unit) the player input's truckhead.
 using CarModelMaker = std::function<GameObject&(Scene&, int carIndex, Transform* parent)>;
 
 struct CarSpec {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "content/cars.h"
+#include "content/models/car_models.h"
 #include "content/scenes/scenes.h"
 #include "driving/SmoothLookAtMain.h"
 #include "platform/physics/collider.h"
@@ -108,6 +109,9 @@ void buildTestCircuit(Scene& s, const TestCircuitOptions& options) {
     sun.addComponent<Light>();
     sun.transform().setEulerAngles({50, -30, 0});
 
+    const CarModelMaker model = [](Scene& sc, int index, Transform* parent) -> GameObject& {
+        return makeCarModel(sc, index, parent);
+    };
     int slot = 0;
     if (options.playerCar) {
         CarSpec spec;
@@ -117,6 +121,7 @@ void buildTestCircuit(Scene& s, const TestCircuitOptions& options) {
         spec.player = true;
         spec.position = testCircuitGridSlot(slot++);
         spec.yaw = kCircuitGridYaw;
+        spec.model = model;
         makeCar(s, spec);
     }
     for (int n = 1; n <= options.computerCars; ++n) {
@@ -128,6 +133,7 @@ void buildTestCircuit(Scene& s, const TestCircuitOptions& options) {
         spec.circuit = &circuit;
         spec.position = testCircuitGridSlot(slot++);
         spec.yaw = kCircuitGridYaw;
+        spec.model = model;
         makeCar(s, spec);
     }
 
