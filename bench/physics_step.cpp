@@ -5,8 +5,9 @@
 //
 //   bench_physics_step --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 //
-// Also: how long the navigation mesh takes to build, for the circuit and for
-// a city-sized grid of buildings.
+// Also: the cost of thousands of static boxes in a step, and how long the
+// navigation mesh takes to build, for the circuit and for a city-sized grid
+// of buildings.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "content/car_tuning.h"
+#include "content/cars.h"
 #include "content/scenes/testcircuit.h"
 #include "driving/CarUserControl.h"
 #include "platform/core/random.h"
@@ -202,6 +204,67 @@ void BM_PlainBulletStep(benchmark::State& state) {
     state.counters["statics"] = double(w.statics.size());
 }
 BENCHMARK(BM_PlainBulletStep)->Unit(benchmark::kMicrosecond);
+
+// ------------------------------------------- thousands of static boxes
+
+// A city's worth of static boxes and one car driving among them: what the
+// world's per-step look at every collider (moved? switched off?) costs on
+// top of Bullet's own step, next to the same boxes in a plain Bullet world.
+void cityBoxes(Scene& s, int count) {
+    GameObject& g = s.createObject("ground");
+    g.transform().setPosition({0, -0.5f, 0});
+    g.addComponent<BoxCollider>().size = {1000, 1, 1000};
+    GameObject& blocks = s.createObject("blocks");
+    const int side = int(std::ceil(std::sqrt(float(count))));
+    const float pitch = 960.0f / float(side);
+    for (int i = 0; i < count; ++i) {
+        GameObject& b = s.createObject("building", &blocks.transform());
+        b.transform().setPosition({-480 + pitch * (i % side + 0.5f), 5, -480 + pitch * (i / side + 0.5f)});
+        b.addComponent<BoxCollider>().size = {pitch * 0.5f, 10, pitch * 0.5f};
+    }
+}
+
+void BM_ManyStaticsStep(benchmark::State& state) {
+    Place p;
+    const int count = int(state.range(0));
+    p.engine->scenes().registerScene("city", [count](Scene& s) {
+        cityBoxes(s, count);
+        CarSpec spec;
+        spec.tag = "0";
+        spec.player = true;
+        spec.position = {0, 0, -470};
+        makeCar(s, spec);
+    });
+    p.engine->scenes().openNow("city");
+    Scene& s = p.engine->scene();
+    PhysicsWorld& world = s.module<PhysicsWorld>();
+    if (auto* user = s.findObjectOfType<CarUserControl>()) user->up();
+    for (int i = 0; i < 50; ++i) p.engine->frame(Time::kFixedDeltaTime);
+    for (auto _ : state) world.fixedStep(Time::kFixedDeltaTime);
+    state.counters["statics"] = world.staticCount();
+}
+BENCHMARK(BM_ManyStaticsStep)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+void BM_ManyStaticsPlain(benchmark::State& state) {
+    Place p;
+    const int count = int(state.range(0));
+    p.engine->scenes().registerScene("city", [count](Scene& s) {
+        cityBoxes(s, count);
+        CarSpec spec;
+        spec.position = {0, 0, -470};
+        makeCar(s, spec);
+    });
+    p.engine->scenes().openNow("city");
+    PlainWorld w(p.engine->scene());
+    for (int i = 0; i < 50; ++i) w.world.stepSimulation(Time::kFixedDeltaTime, 0, Time::kFixedDeltaTime);
+    for (auto _ : state) {
+        for (PlainCar& c : w.cars)
+            for (int k = 0; k < c.vehicle->getNumWheels(); ++k) c.vehicle->applyEngineForce(1500, k);
+        w.world.stepSimulation(Time::kFixedDeltaTime, 0, Time::kFixedDeltaTime);
+    }
+    state.counters["statics"] = double(w.statics.size());
+}
+BENCHMARK(BM_ManyStaticsPlain)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 // ------------------------------------------------------- navigation mesh
 

@@ -375,6 +375,11 @@ struct PhysicsWorld::Impl {
             const bool want = wanted(r);
             const uint64_t pv = want ? c.transform().poseVersion() : r.poseVersion;
             const bool moved = pv != r.poseVersion;
+            // Nearly every collider of a scene stands still and unchanged:
+            // leave it at that as cheaply as possible.
+            if (want && !moved && !r.ownerDirty && r.place != Place::None &&
+                c.isTrigger == (r.place == Place::Trigger) && c.shapeKey() == r.shapeKey)
+                continue;
             if (want && (moved || r.ownerDirty)) {
                 r.resolvedOwner = resolveOwner(c);
                 r.ownerDirty = false;
