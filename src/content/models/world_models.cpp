@@ -33,9 +33,22 @@ GameObject& makeGround(Scene& s, Vec3 center, Vec2 size, Surface surface) {
         case Surface::Asphalt: tex = asphaltTexture(); tile = 6; break;
         case Surface::Concrete: tex = concreteTexture(); tile = 6; break;
     }
+    // In tiles of at most 50 m: a software rasteriser clips one huge
+    // triangle reaching far behind the camera slowly, and culling can skip
+    // the tiles out of view.
     MeshBuilder b;
-    flatRect(b, size.x / 2, size.y / 2, 0, tile, tile);
-    GameObject& g = kit::part(s, "ground", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, tex)}, true);
+    const int nx = std::max(1, static_cast<int>(std::ceil(size.x / 50))), nz = std::max(1, static_cast<int>(std::ceil(size.y / 50)));
+    const float tx = size.x / nx, tz = size.y / nz;
+    for (int i = 0; i < nx; ++i)
+        for (int k = 0; k < nz; ++k) {
+            const float x0 = -size.x / 2 + i * tx, z0 = -size.y / 2 + k * tz;
+            const Vec2 uv0{x0 / tile, z0 / tile}, uv1{(x0 + tx) / tile, (z0 + tz) / tile};
+            b.quad({x0, 0, z0}, {x0, 0, z0 + tz}, {x0 + tx, 0, z0 + tz}, {x0 + tx, 0, z0}, uv0, uv1);
+        }
+    // Paving lies on the soil; both draw after what stands on them.
+    Material m = kit::matte({1, 1, 1, 1}, tex);
+    m.drawOrder = (surface == Surface::Grass || surface == Surface::Sand) ? 20 : 15;
+    GameObject& g = kit::part(s, "ground", nullptr, b.build(), {m}, true);
     g.transform().setPosition(center);
     return g;
 }

@@ -120,6 +120,31 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
 
 void WindowApp::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(impl_->window, &w, &h); }
 
+const GlRenderer& WindowApp::renderer() const { return *impl_->renderer; }
+
+bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPath) {
+    Impl& im = *impl_;
+    im.pollEvents(engine);
+    if (im.minimised || (SDL_GetWindowFlags(im.window) & SDL_WINDOW_MINIMIZED)) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(im.window, &w, &h);
+    InputSystem::get().beginFrame(engine.scenes(), w, h);
+    engine.runFrameLogic(dt);
+    const UiDrawList ui = buildUiDrawList(engine.scenes(), w, h);
+    im.renderer->drawFrame(engine.scenes(), w, h, &ui);
+    if (!screenshotPath.empty()) ScreenCapture::request(screenshotPath);
+    if (ScreenCapture::hasPending()) {
+        ScreenCapture::fulfil(im.renderer->readPixels(w, h));
+        if (!screenshotPath.empty()) {
+            const auto& written = ScreenCapture::written();
+            screenshotWritten_ = !written.empty() && written.back() == std::filesystem::path(screenshotPath);
+        }
+    }
+    SDL_GL_SwapWindow(im.window);
+    engine.finishFrame();
+    return true;
+}
+
 uint64_t WindowApp::run(Engine& engine, const RunOptions& opt) {
     Impl& im = *impl_;
     screenshotWritten_ = false;
@@ -136,42 +161,25 @@ uint64_t WindowApp::run(Engine& engine, const RunOptions& opt) {
 
     while (frames < frameLimit && !engine.quitRequested()) {
         if (!fixedStep && opt.seconds && gameSeconds >= *opt.seconds - 1e-9) break;
-        im.pollEvents(engine);
-        if (engine.quitRequested()) break;
         if (im.minimised || (SDL_GetWindowFlags(im.window) & SDL_WINDOW_MINIMIZED)) {
             // Nothing runs while minimised; the clock restarts on return.
+            im.pollEvents(engine);
             SDL_WaitEventTimeout(nullptr, 100);
             last = SDL_GetPerformanceCounter();
             continue;
         }
         const Uint64 now = SDL_GetPerformanceCounter();
-        double dt = fixedStep ? *opt.frameTime : std::clamp((now - last) / freq, 0.0, kMaxFrameSeconds);
+        const double dt = fixedStep ? *opt.frameTime : std::clamp((now - last) / freq, 0.0, kMaxFrameSeconds);
         last = now;
-
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(im.window, &w, &h);
-        InputSystem::get().beginFrame(engine.scenes(), w, h);
-        engine.runFrameLogic(static_cast<float>(dt));
+        // The last frame of a limited run is known before it runs.
+        const bool lastFrame = frames + 1 >= frameLimit ||
+                               (!fixedStep && opt.seconds && gameSeconds + dt >= *opt.seconds - 1e-9);
+        if (!frame(engine, static_cast<float>(dt), lastFrame ? opt.screenshotPath : std::string())) continue;
         ++frames;
         gameSeconds += dt;
-
-        const bool lastFrame = engine.quitRequested() || frames >= frameLimit ||
-                               (!fixedStep && opt.seconds && gameSeconds >= *opt.seconds - 1e-9);
-        const UiDrawList ui = buildUiDrawList(engine.scenes(), w, h);
-        im.renderer->drawFrame(engine.scenes(), w, h, &ui);
-        if (lastFrame && !opt.screenshotPath.empty()) ScreenCapture::request(opt.screenshotPath);
-        if (ScreenCapture::hasPending()) {
-            const bool wantsOurs = lastFrame && !opt.screenshotPath.empty();
-            const Image screen = im.renderer->readPixels(w, h);
-            ScreenCapture::fulfil(screen);
-            if (wantsOurs) {
-                const auto& written = ScreenCapture::written();
-                screenshotWritten_ = !written.empty() && written.back() == std::filesystem::path(opt.screenshotPath);
-            }
-        }
-        SDL_GL_SwapWindow(im.window);
-        engine.finishFrame();
     }
+    // A run that the game or the player ended early wrote no screenshot;
+    // main reports that.
     return frames;
 }
 

@@ -28,10 +28,18 @@ public:
     // drawn. Returns the number of frames run.
     uint64_t run(Engine& engine, const RunOptions& opt);
 
+    // One frame of `dt` seconds: events, input, the game's logic, drawing,
+    // the screen captures asked for, the swap and the end of the frame. When
+    // `screenshotPath` is given the frame is also written there. Returns
+    // false while the window is minimised (nothing ran).
+    bool frame(Engine& engine, float dt, const std::string& screenshotPath = {});
+
     // Size of the drawing surface in pixels (larger than the window's size
     // in points on high-DPI screens).
     void drawableSize(int& w, int& h) const;
     bool screenshotWritten() const { return screenshotWritten_; }
+    // The renderer's counts of the last frame (draw calls, culling).
+    const class GlRenderer& renderer() const;
 
     struct Impl;
 

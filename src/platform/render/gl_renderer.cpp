@@ -181,7 +181,17 @@ struct Lighting {
 
 struct GlRenderer::Impl {
     bool gles = false;
-    Program lit, litCutout, sky, particle, ui;  // the cutout variant discards, so it has a program of its own
+    // The lit shader in three builds: matte, glossy, and cut out (which
+    // discards, and so must not slow down the others).
+    Program lit, litPlain, litGloss, litGlossPlain, litCutout, sky, particle, ui;
+
+    // Plain: no texture to fetch (a software rasteriser spends as much on
+    // one fetch as on all the rest of a pixel).
+    Program& programFor(bool cutout, float specular, bool textured) {
+        if (cutout) return litCutout;
+        if (specular > 0) return textured ? litGloss : litGlossPlain;
+        return textured ? lit : litPlain;
+    }
     GLuint whiteTex = 0, particleTex = 0, skyFallbackTex = 0;
     GpuMesh skyDome;
     GLuint dynVao = 0, dynVbo = 0;  // particles
@@ -204,7 +214,7 @@ struct GlRenderer::Impl {
         GLuint vaos[] = {dynVao, uiVao}, vbos[] = {dynVbo, uiVbo};
         glDeleteVertexArrays(2, vaos);
         glDeleteBuffers(2, vbos);
-        for (Program* p : {&lit, &litCutout, &sky, &particle, &ui})
+        for (Program* p : {&lit, &litPlain, &litGloss, &litGlossPlain, &litCutout, &sky, &particle, &ui})
             if (p->id) glDeleteProgram(p->id);
     }
 
@@ -223,7 +233,7 @@ struct GlRenderer::Impl {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      flipped.data());
         glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -231,6 +241,8 @@ struct GlRenderer::Impl {
         if (stats) ++stats->texturesUploaded;
         return id;
     }
+
+    static bool usesTexture(const Texture& t) { return t && t->width > 0 && t->height > 0; }
 
     GLuint texture(const Texture& t) {
         if (!t || t->width <= 0 || t->height <= 0 ||
@@ -393,7 +405,15 @@ struct GlRenderer::Impl {
     bool init(bool useGles, std::string* err) {
         gles = useGles;
         if (!buildProgram(lit, gles, shaders::kLitVertex, shaders::kLitFragment, err)) return false;
-        if (!buildProgram(litCutout, gles, shaders::kLitVertex, shaders::kLitFragment, err, "#define CUTOUT 1\n"))
+        if (!buildProgram(litGloss, gles, shaders::kLitVertex, shaders::kLitFragment, err, "#define GLOSS 1\n"))
+            return false;
+        if (!buildProgram(litPlain, gles, shaders::kLitVertex, shaders::kLitFragment, err, "#define PLAIN 1\n"))
+            return false;
+        if (!buildProgram(litGlossPlain, gles, shaders::kLitVertex, shaders::kLitFragment, err,
+                          "#define GLOSS 1\n#define PLAIN 1\n"))
+            return false;
+        if (!buildProgram(litCutout, gles, shaders::kLitVertex, shaders::kLitFragment, err,
+                          "#define CUTOUT 1\n#define GLOSS 1\n"))
             return false;
         if (!buildProgram(sky, gles, shaders::kSkyVertex, shaders::kSkyFragment, err)) return false;
         if (!buildProgram(particle, gles, shaders::kParticleVertex, shaders::kParticleFragment, err)) return false;
@@ -488,6 +508,7 @@ struct GlRenderer::Impl {
 
     void applyLook(Program& p, bool unlit, bool doubleSided, float specular, bool& cullOn) {
         glUniform1f(p["uUnlit"], unlit ? 1.f : 0.f);
+        glUniform1f(p["uTwoSided"], doubleSided ? 1.f : 0.f);
         glUniform1f(p["uSpecular"], specular);
         if (doubleSided == cullOn) {
             cullOn = !doubleSided;
@@ -526,8 +547,11 @@ struct GlRenderer::Impl {
         glEnable(GL_SCISSOR_TEST);
         glScissor(vx, vy, vw, vh);
         glDepthMask(GL_TRUE);
+        // Where the sky is drawn it covers every pixel left: depth is all
+        // that needs clearing.
+        const bool skyCovers = light.sky && !cam.orthographic;
         glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(skyCovers ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
 
         const Transform& ct = cam.transform();
         const Vec3 camPos = ct.position();
@@ -552,8 +576,7 @@ struct GlRenderer::Impl {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
 
-        setCommonUniforms(litCutout, viewProj, camPos, light, fog);
-        setCommonUniforms(lit, viewProj, camPos, light, fog);
+        for (Program* p : {&litCutout, &litGloss, &litGlossPlain, &litPlain, &lit}) setCommonUniforms(*p, viewProj, camPos, light, fog);
         glVertexAttrib4f(3, 1, 1, 1, 1);
 
         // Opaque dynamic renderers and transparent ones, culled.
@@ -583,61 +606,65 @@ struct GlRenderer::Impl {
                     opaque.push_back(item);
             }
         }
-        // Near first, so the depth test saves shading what is hidden.
-        std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
-        for (const DrawItem& it : opaque) drawItem(lit, it, cullOn, cwFront);
-
-        // Static cells.
+        // Solid things in draw order, near first within it, so the depth
+        // test saves shading what is hidden.
+        struct SolidDraw {
+            int order;
+            float dist;
+            const DrawItem* item;
+            const GpuBatch* batch;
+        };
+        std::vector<SolidDraw> solids;
+        solids.reserve(opaque.size() + cutout.size() + 64);
+        for (const auto* list : {&opaque, &cutout})
+            for (const DrawItem& it : *list) solids.push_back({it.material->drawOrder, it.distance, &it, nullptr});
+        for (const auto& [key, gc] : cells) {
+            const float d = distance(gc.bounds.center(), camPos) - gc.bounds.extents().length();
+            if (!frustum.intersects(gc.bounds) || d > drawDist) {
+                stats->batchesCulled += static_cast<int>(gc.batches.size());
+                continue;
+            }
+            for (const GpuBatch& b : gc.batches) {
+                if (!frustum.intersects(b.bounds)) {
+                    ++stats->batchesCulled;
+                    continue;
+                }
+                solids.push_back({b.look.drawOrder, std::max(0.f, distance(b.bounds.center(), camPos) - b.bounds.extents().length()), nullptr, &b});
+            }
+        }
+        std::sort(solids.begin(), solids.end(), [](const SolidDraw& a, const SolidDraw& b) {
+            return a.order != b.order ? a.order < b.order : a.dist < b.dist;
+        });
         const Mat4 ident;
         const auto identN = ident.normalMatrix();
-        if (!cwFront) {
-            cwFront = true;
-            glFrontFace(GL_CW);
-        }
-        struct CellDraw {
-            const GpuCell* cell;
-            float dist;
-        };
-        std::vector<CellDraw> visibleCells;
-        for (const auto& [key, gc] : cells) {
-            if (!frustum.intersects(gc.bounds)) {
-                stats->batchesCulled += static_cast<int>(gc.batches.size());
+        Program* current = nullptr;
+        for (const SolidDraw& d : solids) {
+            const bool isCutout = d.item ? d.item->material->alphaCutout : d.batch->look.cutout;
+            const float spec = d.item ? d.item->material->specular : d.batch->look.specular;
+            const bool textured = d.item ? usesTexture(d.item->material->mainTexture) : usesTexture(d.batch->look.texture);
+            Program& p = programFor(isCutout, spec, textured);
+            if (&p != current) {
+                glUseProgram(p.id);
+                current = &p;
+            }
+            if (d.item) {
+                drawItem(p, *d.item, cullOn, cwFront);
                 continue;
             }
-            const float d = distance(gc.bounds.center(), camPos) - gc.bounds.extents().length();
-            if (d > drawDist) {
-                stats->batchesCulled += static_cast<int>(gc.batches.size());
-                continue;
+            const GpuBatch& b = *d.batch;
+            if (!cwFront) {
+                cwFront = true;
+                glFrontFace(GL_CW);
             }
-            visibleCells.push_back({&gc, d});
-        }
-        std::sort(visibleCells.begin(), visibleCells.end(), [](const CellDraw& a, const CellDraw& b) { return a.dist < b.dist; });
-        auto drawBatches = [&](Program& p, bool cutoutPass) {
-            glUseProgram(p.id);
             glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, ident.m.data());
             glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, identN.data());
             glUniform4f(p["uColor"], 1, 1, 1, 1);
-            for (const CellDraw& cd : visibleCells)
-                for (const GpuBatch& b : cd.cell->batches) {
-                    if (b.look.cutout != cutoutPass) continue;
-                    if (!frustum.intersects(b.bounds)) {
-                        ++stats->batchesCulled;
-                        continue;
-                    }
-                    applyLook(p, b.look.unlit, b.look.doubleSided, b.look.specular, cullOn);
-                    glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
-                    glBindVertexArray(b.vao);
-                    glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
-                    ++stats->drawCalls;
-                    ++stats->batchesDrawn;
-                }
-        };
-        drawBatches(lit, false);
-        drawBatches(litCutout, true);
-        glVertexAttrib4f(3, 1, 1, 1, 1);
-        if (!cutout.empty()) {
-            glUseProgram(litCutout.id);
-            for (const DrawItem& it : cutout) drawItem(litCutout, it, cullOn, cwFront);
+            applyLook(p, b.look.unlit, b.look.doubleSided, b.look.specular, cullOn);
+            glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
+            glBindVertexArray(b.vao);
+            glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+            ++stats->drawCalls;
+            ++stats->batchesDrawn;
         }
         glVertexAttrib4f(3, 1, 1, 1, 1);
 
@@ -646,13 +673,16 @@ struct GlRenderer::Impl {
 
         // Transparent things, far first, without writing depth.
         if (!transparent.empty()) {
-            glUseProgram(lit.id);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             std::sort(transparent.begin(), transparent.end(),
                       [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-            for (const DrawItem& it : transparent) drawItem(lit, it, cullOn, cwFront);
+            for (const DrawItem& it : transparent) {
+                Program& p = programFor(false, it.material->specular, usesTexture(it.material->mainTexture));
+                glUseProgram(p.id);
+                drawItem(p, it, cullOn, cwFront);
+            }
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }

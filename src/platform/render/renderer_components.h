@@ -26,6 +26,9 @@ struct Material {
     float specular = 0;               // 0 matte .. 1 glossy (car paint, glass)
     bool doubleSided = false;         // thin sheets seen from both sides (signs, leaves)
     bool alphaCutout = false;         // texels with alpha below one half are not drawn (decals)
+    // Among solid things, higher draws later. Wide ground that roads and
+    // pavements lie on draws last, so only what shows of it is shaded.
+    int drawOrder = 0;
     float getFloat(const std::string& name, float def = 0) const {
         auto it = floats.find(name);
         return it == floats.end() ? def : it->second;

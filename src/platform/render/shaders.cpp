@@ -7,7 +7,11 @@ std::string prefix(bool gles, bool fragment) {
     return fragment ? "#version 300 es\nprecision mediump float;\n" : "#version 300 es\nprecision highp float;\n";
 }
 
-// Sun, hemisphere ambient, a touch of gloss, distance fog.
+// Sun, hemisphere ambient and distance fog, worked out per vertex: the
+// game's low-poly faces are flat, so per-vertex light looks the same and
+// leaves the per-pixel work to one texture fetch and a blend, which is what
+// a software rasteriser can afford at 1280x720. Glossy materials (paint,
+// glass) add their highlight per pixel.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -16,58 +20,79 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
+uniform vec4 uColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec2 uFog;
+uniform vec3 uCamPos;
+uniform float uUnlit;
+uniform float uTwoSided;
+out vec4 vLight;   // rgb: colour times light, a: fog
+out vec3 vUvAlpha; // texture coordinates and alpha
+#ifdef GLOSS
 out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
+    vec3 n = normalize(uNormalMat * aNormal);
+    float d = dot(n, uSunDir);
+    float ndl = max(mix(d, abs(d), uTwoSided), 0.0);
+    float ny = mix(n.y, abs(n.y), uTwoSided);
+    vec3 light = mix(uAmbient * (0.75 + 0.25 * ny) + uSunColor * ndl, vec3(1.0), uUnlit);
+    vec4 c = uColor * aColor;
+    vLight.rgb = c.rgb * light;
+    vLight.a = clamp((length(uCamPos - w.xyz) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    vUvAlpha = vec3(aUv, c.a);
+#ifdef GLOSS
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vUv = aUv;
-    vColor = aColor;
+    vNormal = n;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* const kLitFragment = R"(
+in vec4 vLight;
+in vec3 vUvAlpha;
+#ifdef GLOSS
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-uniform vec4 uColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
 uniform vec3 uCamPos;
-uniform float uUnlit;
 uniform float uSpecular;
+#endif
+uniform sampler2D uTex;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec4 base = texture(uTex, vUv) * uColor * vColor;
-#ifdef CUTOUT
-    if (base.a < 0.5) discard;
-    base.a = 1.0;
+#ifdef PLAIN
+    vec4 t = vec4(1.0);  // no texture: a fetch saved per pixel
+#else
+    vec4 t = texture(uTex, vUvAlpha.xy);
 #endif
+    float alpha = t.a * vUvAlpha.z;
+#ifdef CUTOUT
+    if (alpha < 0.5) discard;
+    alpha = 1.0;
+#endif
+    vec3 col = t.rgb * vLight.rgb;
+#ifdef GLOSS
+    // A highlight (power 32 by squaring) and a sky-coloured sheen towards
+    // grazing angles.
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    float ndl = max(dot(n, uSunDir), 0.0);
-    vec3 lit = base.rgb * (uAmbient * (0.75 + 0.25 * n.y) + uSunColor * ndl);
-    vec3 toEye = uCamPos - vWorld;
-    float dist = length(toEye);
-    if (uSpecular > 0.0) {
-        vec3 v = toEye / max(dist, 0.001);
-        vec3 h = normalize(v + uSunDir);
-        float fres = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-        lit += uSunColor * (uSpecular * pow(max(dot(n, h), 0.0), 40.0));
-        lit = mix(lit, uFogColor * 1.1, uSpecular * fres * 0.5);
-    }
-    vec3 col = mix(lit, base.rgb, uUnlit);
-    float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(col, uFogColor, f), base.a);
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 h = normalize(v + uSunDir);
+    float s = max(dot(n, h), 0.0);
+    s *= s; s *= s; s *= s; s *= s; s *= s;
+    float g = 1.0 - max(dot(n, v), 0.0);
+    col += uSunColor * (uSpecular * s);
+    col = mix(col, uFogColor * 1.1, uSpecular * g * g * g * 0.5);
+#endif
+    fragColor = vec4(mix(col, uFogColor, vLight.a), alpha);
 }
 )";
 

@@ -24,12 +24,16 @@ Vec2 skyTexcoord(Vec3 dir, float rotationDegrees) {
 }
 
 MeshPtr makeSkyDome(int segments, int rings) {
-    // Rows of vertices from just under the horizon to the top, u running
-    // with the heading (atan2(x, z)), as skyTexcoord reads it.
+    // Rows of vertices from straight down to the top, u running with the
+    // heading (atan2(x, z)) and v with the height, as skyTexcoord reads them.
+    // Under kBelowHorizon the texture's bottom row repeats: a whole sphere,
+    // so the sky covers every pixel nothing else does.
     MeshBuilder b;
-    for (int j = 0; j <= rings; ++j) {
-        const float v = static_cast<float>(j) / rings;
-        const float el = kBelowHorizon + v * (kPi / 2 - kBelowHorizon);
+    const int below = 3;
+    for (int j = -below; j <= rings; ++j) {
+        const float el = j < 0 ? kBelowHorizon + (-kPi / 2 - kBelowHorizon) * (-j) / below
+                               : kBelowHorizon + static_cast<float>(j) / rings * (kPi / 2 - kBelowHorizon);
+        const float v = j < 0 ? 0.f : static_cast<float>(j) / rings;
         for (int i = 0; i <= segments; ++i) {
             const float u = static_cast<float>(i) / segments;
             const float h = u * 2 * kPi;
@@ -38,7 +42,7 @@ MeshPtr makeSkyDome(int segments, int rings) {
         }
     }
     const uint32_t row = segments + 1;
-    for (int j = 0; j < rings; ++j)
+    for (int j = 0; j < rings + below; ++j)
         for (int i = 0; i < segments; ++i) {
             const uint32_t a = j * row + i, c = a + row;
             // Seen from inside.

@@ -33,6 +33,7 @@ uint64_t rendererHash(const MeshRenderer& r, const MeshRendererCache& c) {
         h = mix(h, floatBits(m.color.b) | floatBits(m.color.a) << 32);
         h = mix(h, floatBits(m.specular) | (uint64_t(m.unlit) << 32) | (uint64_t(m.doubleSided) << 33) |
                        (uint64_t(m.alphaCutout) << 34));
+        h = mix(h, static_cast<uint64_t>(static_cast<int64_t>(m.drawOrder)));
     }
     return h;
 }
@@ -127,7 +128,7 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
             if (idx.empty()) continue;
             static const Material kDefault;
             const Material& mat = r->materials.empty() ? kDefault : r->materials[std::min(si, r->materials.size() - 1)];
-            BatchLook look{mat.mainTexture, mat.unlit, mat.doubleSided, mat.specular, mat.alphaCutout};
+            BatchLook look{mat.mainTexture, mat.unlit, mat.doubleSided, mat.specular, mat.alphaCutout, mat.drawOrder};
             Batch* batch = nullptr;
             for (Batch& b : cell.batches)
                 if (b.look == look) batch = &b;

@@ -25,9 +25,10 @@ struct BatchLook {
     bool doubleSided = false;
     float specular = 0;
     bool cutout = false;
+    int drawOrder = 0;
     bool operator==(const BatchLook& o) const {
         return texture == o.texture && unlit == o.unlit && doubleSided == o.doubleSided && specular == o.specular &&
-               cutout == o.cutout;
+               cutout == o.cutout && drawOrder == o.drawOrder;
     }
 };
 
