@@ -68,6 +68,15 @@ void BM_CircuitStep(benchmark::State& state) {
     for (auto _ : state) p.engine->frame(Time::kFixedDeltaTime);
     state.counters["bodies"] = s.module<PhysicsWorld>().bodyCount();
     state.counters["statics"] = s.module<PhysicsWorld>().staticCount();
+    int onGround = 0;
+    float speed = 0;
+    auto bodies = s.findObjectsOfType<Rigidbody>();
+    for (Rigidbody* rb : bodies) {
+        for (Wheel* w : rb->gameObject().getComponentsInChildren<Wheel>()) onGround += w->isGrounded();
+        speed += rb->velocity().length() / float(bodies.size());
+    }
+    state.counters["wheelsOnGround"] = onGround;
+    state.counters["meanSpeed"] = speed;
 }
 BENCHMARK(BM_CircuitStep)->Unit(benchmark::kMicrosecond);
 
@@ -94,24 +103,35 @@ struct PlainWorld {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     btDefaultVehicleRaycaster raycaster{&world};
     btRaycastVehicle::btVehicleTuning tuning;
-    std::vector<std::unique_ptr<btBoxShape>> staticShapes;
-    std::vector<std::unique_ptr<btCollisionObject>> statics;
+    std::vector<std::unique_ptr<btCollisionShape>> staticShapes;
+    std::vector<std::unique_ptr<btRigidBody>> statics;
     std::vector<PlainCar> cars;
     std::vector<Vec3> line = testCircuitCentreLine(10);
 
     explicit PlainWorld(Scene& s) {
         world.setGravity(btVector3(0, -9.81f, 0));
+        // Static geometry as mass-less rigid bodies: Bullet's vehicles only
+        // stand on rigid bodies.
         for (auto& o : s.objects()) {
             auto* box = o->getComponent<BoxCollider>();
             if (!box || o->getComponentInParent<Rigidbody>()) continue;
             Transform& t = o->transform();
-            auto shape = std::make_unique<btBoxShape>(bv(scale(box->size, t.lossyScale()) * 0.5f));
-            auto obj = std::make_unique<btCollisionObject>();
-            obj->setCollisionShape(shape.get());
-            Quat q = t.rotation();
-            obj->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), bv(t.transformPoint(box->center))));
-            world.addCollisionObject(obj.get(), btBroadphaseProxy::StaticFilter,
-                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            std::unique_ptr<btCollisionShape> shape;
+            btTransform pose;
+            if (o->name() == "ground") {
+                // Bullet's own ray casts miss a kilometre-wide box now and
+                // then; its flat top serves the vehicles as a plane.
+                shape = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
+                pose.setIdentity();
+            } else {
+                shape = std::make_unique<btBoxShape>(bv(scale(box->size, t.lossyScale()) * 0.5f));
+                Quat q = t.rotation();
+                pose = btTransform(btQuaternion(q.x, q.y, q.z, q.w), bv(t.transformPoint(box->center)));
+            }
+            auto obj = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape.get()));
+            obj->setWorldTransform(pose);
+            world.addRigidBody(obj.get(), btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
             staticShapes.push_back(std::move(shape));
             statics.push_back(std::move(obj));
         }
@@ -181,7 +201,7 @@ struct PlainWorld {
             world.removeAction(c.vehicle.get());
             world.removeRigidBody(c.body.get());
         }
-        for (auto& o : statics) world.removeCollisionObject(o.get());
+        for (auto& o : statics) world.removeRigidBody(o.get());
     }
 };
 
@@ -202,6 +222,14 @@ void BM_PlainBulletStep(benchmark::State& state) {
     }
     state.counters["bodies"] = double(w.cars.size());
     state.counters["statics"] = double(w.statics.size());
+    int onGround = 0;
+    float speed = 0;
+    for (PlainCar& c : w.cars) {
+        for (int k = 0; k < c.vehicle->getNumWheels(); ++k) onGround += c.vehicle->getWheelInfo(k).m_raycastInfo.m_isInContact;
+        speed += c.body->getLinearVelocity().length() / float(w.cars.size());
+    }
+    state.counters["wheelsOnGround"] = onGround;
+    state.counters["meanSpeed"] = speed;
 }
 BENCHMARK(BM_PlainBulletStep)->Unit(benchmark::kMicrosecond);
 

@@ -82,9 +82,11 @@ void buildWall(Scene& s, Transform& parent, const std::vector<Vec3>& pts, const 
 
 std::vector<Vec3> testCircuitCentreLine(float spacing) { return outline(0, spacing); }
 
+// Two columns down the right-hand straight, 7.5 m apart: up to 20 cars
+// stand clear of the bend behind them.
 Vec3 testCircuitGridSlot(int n) {
     const float x = kHalfShort + kBendRadius;
-    return {x + (n % 2 == 0 ? 3.5f : -3.5f), 0, -60.0f - 9.0f * float(n)};
+    return {x + (n % 2 == 0 ? 3.5f : -3.5f), 0, 40.0f - 7.5f * float(n)};
 }
 
 void buildTestCircuit(Scene& s, const TestCircuitOptions& options) {
