@@ -1,6 +1,10 @@
 // Helpers shared by the tests: a fresh data directory and a running engine.
 #pragma once
 
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -40,6 +44,29 @@ struct EngineFixture {
         for (int i = 0; i < n; ++i) engine->frame(dt);
     }
 };
+
+// What a program run by the shell printed on standard output, and how it ended.
+struct CommandRun {
+    int exitCode = -1;  // -1: did not run or did not exit normally
+    std::string out;
+};
+
+inline CommandRun runCommand(const std::string& shellCommand) {
+    CommandRun r;
+    FILE* p = popen(shellCommand.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// The game binary with `args` (words already quoted for the shell).
+inline std::string gameCommand(const std::string& args) {
+    return std::string("'") + MIVREL_BINARY + "' " + args;
+}
 
 inline std::filesystem::path testData(const std::string& name) {
     return std::filesystem::path(MIVREL_TEST_DATA) / name;

@@ -1,8 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "test_support.h"
@@ -10,24 +6,7 @@
 namespace mivrel {
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-};
-
-// Runs the game binary with `args` (already quoted), capturing stdout and stderr.
-Result runGame(const std::string& args) {
-    std::string cmd = std::string("'") + MIVREL_BINARY + "' " + args + " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+testing::CommandRun runGame(const std::string& args) { return testing::runCommand(testing::gameCommand(args) + " 2>&1"); }
 
 TEST(CommandLineTest, WrongArgumentsPrintUsageAndExit2) {
     const char* wrong[] = {
@@ -46,7 +25,7 @@ TEST(CommandLineTest, WrongArgumentsPrintUsageAndExit2) {
         "--headless --scene nosuchscene --frames 1",
     };
     for (const char* args : wrong) {
-        Result r = runGame(std::string("--headless --data-dir /nonexistent-mivrel ") + args);
+        auto r = runGame(std::string("--headless --data-dir /nonexistent-mivrel ") + args);
         EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.out;
         EXPECT_NE(r.out.find("usage"), std::string::npos) << args << "\n" << r.out;
     }
@@ -55,10 +34,10 @@ TEST(CommandLineTest, WrongArgumentsPrintUsageAndExit2) {
 TEST(CommandLineTest, HeadlessRunIsSilentWithoutTraceAndTracesScenesWithIt) {
     testing::TempDir tmp;
     std::string dir = "'" + (tmp.path() / "mivrel" / "files").string() + "'";
-    Result quiet = runGame("--headless --frames 30 --data-dir " + dir);
+    auto quiet = runGame("--headless --frames 30 --data-dir " + dir);
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.out, "");
-    Result traced = runGame("--headless --frames 30 --trace --data-dir " + dir);
+    auto traced = runGame("--headless --frames 30 --trace --data-dir " + dir);
     EXPECT_EQ(traced.exitCode, 0);
     EXPECT_NE(traced.out.find("scene loading\n"), std::string::npos) << traced.out;
     EXPECT_NE(traced.out.find("scene mainmenu\n"), std::string::npos) << traced.out;

@@ -4,10 +4,6 @@
 // back to the menu; then a second run of the game on the same data finds
 // everything as it was, and the save file says so too.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -162,17 +158,10 @@ TEST_F(FirstLoopTest, MenuGarageCityAndBackAndItAllStaysAfterARestart) {
 
     // The save file, read by the game's own dump.
     std::string save = dataDir.string() + "gamefile.zorv";
-    std::string cmd = std::string("'") + MIVREL_BINARY + "' --dump-save '" + save + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    auto dump = testing::runCommand(testing::gameCommand("--dump-save '" + save + "'"));
+    ASSERT_EQ(dump.exitCode, 0) << dump.out;
     std::map<std::string, std::string> fields;
-    std::istringstream lines(out);
+    std::istringstream lines(dump.out);
     for (std::string line; std::getline(lines, line);) {
         auto eq = line.find('=');
         if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);

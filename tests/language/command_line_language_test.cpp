@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "test_support.h"
@@ -17,14 +14,9 @@ std::string runTraced(const std::string& lang, const std::string& args) {
     std::string cmd = "env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG='" + lang + "' '" + MIVREL_BINARY +
                       "' --headless --frames 2 --trace --data-dir '" + (tmp.path() / "files").string() + "' " +
                       args + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    EXPECT_EQ(pclose(p), 0) << out;
-    return out;
+    auto run = testing::runCommand(cmd);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    return run.out;
 }
 
 TEST(CommandLineLanguage, SystemLanguageUnlessTheCommandLineSaysOtherwise) {

@@ -19,17 +19,10 @@ namespace {
 TEST(FirstRunTest, AHeadlessFirstRunWritesTheFreshRecord) {
     testing::TempDir tmp;
     const std::filesystem::path dataDir = tmp.path() / "mivrel" / "files";
-    std::string cmd = std::string("'") + MIVREL_BINARY + "' --headless --seconds 2 --trace --data-dir '" +
-                      dataDir.string() + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    auto run = testing::runCommand(testing::gameCommand("--headless --seconds 2 --trace --data-dir '" +
+                                                        dataDir.string() + "'"));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::string& out = run.out;
 
     const std::string saveFile = dataDir.string() + "gamefile.zorv";
     size_t loading = out.find("scene loading\n"), menu = out.find("scene mainmenu\n");

@@ -50,28 +50,12 @@ TEST(SaveFileTest, EveryFixtureDumpsAsExpected) {
     }
 }
 
-struct BinaryRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-BinaryRun runBinary(const std::string& args) {
-    std::string cmd = std::string("'") + MIVREL_BINARY + "' " + args;
-    BinaryRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+testing::CommandRun runBinary(const std::string& args) { return testing::runCommand(testing::gameCommand(args)); }
 
 TEST(SaveFileTest, TheBinaryDumpsEveryFixtureAsExpected) {
     for (const char* name : kFixtures) {
         Expected want = expectedFor(name);
-        BinaryRun got = runBinary("--dump-save '" + testData(std::string("savefiles/") + name + ".zorv").string() + "'");
+        auto got = runBinary("--dump-save '" + testData(std::string("savefiles/") + name + ".zorv").string() + "'");
         EXPECT_EQ(got.exitCode, want.exitCode) << name;
         EXPECT_EQ(got.out, want.text) << name;
     }
@@ -79,7 +63,7 @@ TEST(SaveFileTest, TheBinaryDumpsEveryFixtureAsExpected) {
 
 TEST(SaveFileTest, TheBinaryReportsAMissingFileAsUnreadable) {
     testing::TempDir tmp;
-    BinaryRun got = runBinary("--dump-save '" + (tmp.path() / "nothing.zorv").string() + "'");
+    auto got = runBinary("--dump-save '" + (tmp.path() / "nothing.zorv").string() + "'");
     EXPECT_EQ(got.exitCode, 4);
     EXPECT_EQ(got.out.rfind("unreadable: ", 0), 0u) << got.out;
 }
