@@ -7,12 +7,12 @@
 #include "content/chase_camera_start.h"
 #include "content/city.h"
 #include "content/driving_hud.h"
+#include "content/look_tables.h"
 #include "content/models/car_models.h"
 #include "content/models/world_models.h"
 #include "content/scenes/freeride1.h"
 #include "content/scenes/scenes.h"
 #include "content/sounds/sounds.h"
-#include "content/textures/car_textures.h"
 #include "driving/SmoothLookAtMain.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/scene.h"
@@ -24,25 +24,8 @@ namespace {
 
 // Fills the set-up script's look tables from the ten car models.
 void lookTables(gamemanager& gm, const Car (&cars)[10]) {
-    for (const Car& car : cars) {
-        Transform& model = car.model->transform();
-        auto part = [&](const char* name) { return model.find(name) ? &model.find(name)->gameObject() : nullptr; };
-        gm.allcarsbody.push_back(part("body"));
-        gm.alltires1.push_back(part("wheelFL"));
-        gm.alltires2.push_back(part("wheelFR"));
-        gm.alltires3.push_back(part("wheelRL"));
-        gm.alltires4.push_back(part("wheelRR"));
-    }
-    gm.car0colors = carColorTextures(0);
-    gm.car1colors = carColorTextures(1);
-    gm.car2colors = carColorTextures(2);
-    gm.car3colors = carColorTextures(3);
-    gm.car4colors = carColorTextures(4);
-    gm.car5colors = carColorTextures(5);
-    gm.car7colors = carColorTextures(7);
-    gm.car8colors = carColorTextures(8);
-    gm.cartires = tyreTextures();
-    gm.carstyles = styleTextures();
+    for (const Car& car : cars) addCarLookParts(gm, car.model->transform());
+    setCarLookTextures(gm);
 }
 
 }  // namespace

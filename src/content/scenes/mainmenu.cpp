@@ -4,12 +4,12 @@
 // panel the back key brings up.
 #include <string>
 
+#include "content/look_tables.h"
 #include "content/models/car_models.h"
 #include "content/models/model_kit.h"
 #include "content/models/world_models.h"
 #include "content/scenes/scenes.h"
 #include "content/sounds/sounds.h"
-#include "content/textures/car_textures.h"
 #include "content/ui_kit.h"
 #include "driving/SmoothLookAtMain.h"
 #include "flow/imortalads.h"
@@ -100,24 +100,9 @@ void buildMainMenu(Scene& s) {
         model.transform().setLocalPosition({0, 0.25f, 0});  // on the stand's top
         model.setActive(false);
         menu.allplayercars.push_back(&model);
-        Transform& t = model.transform();
-        menu.allcarsbody.push_back(t.find("body") ? &t.find("body")->gameObject() : nullptr);
-        auto wheel = [&](const char* name) { return t.find(name) ? &t.find(name)->gameObject() : nullptr; };
-        menu.alltires1.push_back(wheel("wheelFL"));
-        menu.alltires2.push_back(wheel("wheelFR"));
-        menu.alltires3.push_back(wheel("wheelRL"));
-        menu.alltires4.push_back(wheel("wheelRR"));
+        addCarLookParts(menu, model.transform());
     }
-    menu.car0colors = carColorTextures(0);
-    menu.car1colors = carColorTextures(1);
-    menu.car2colors = carColorTextures(2);
-    menu.car3colors = carColorTextures(3);
-    menu.car4colors = carColorTextures(4);
-    menu.car5colors = carColorTextures(5);
-    menu.car7colors = carColorTextures(7);
-    menu.car8colors = carColorTextures(8);
-    menu.cartires = tyreTextures();
-    menu.carstyles = styleTextures();
+    setCarLookTextures(menu);
 
     makeSoundObject(s, true);
     // The run's advertising object; the copy a later visit brings goes at once.
