@@ -24,33 +24,76 @@ void flatRect(MeshBuilder& b, float halfX, float halfZ, float h, float tileU, fl
 
 }  // namespace
 
-GameObject& makeGround(Scene& s, Vec3 center, Vec2 size, Surface surface) {
-    Texture tex;
-    float tile = 8;
+namespace {
+
+// Smooth value noise of the plane (0..1), for the ground's colour patches.
+float hash2(int x, int z) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.f;
+}
+
+float valueNoise(float x, float z) {
+    const int xi = static_cast<int>(std::floor(x)), zi = static_cast<int>(std::floor(z));
+    float fx = x - xi, fz = z - zi;
+    fx = fx * fx * (3 - 2 * fx);
+    fz = fz * fz * (3 - 2 * fz);
+    const float a = hash2(xi, zi), b = hash2(xi + 1, zi), c = hash2(xi, zi + 1), d = hash2(xi + 1, zi + 1);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fz;
+}
+
+Color surfaceColor(Surface surface, Vec3 world) {
+    const float n = valueNoise(world.x / 23, world.z / 23) * 0.6f + valueNoise(world.x / 7 + 31, world.z / 7) * 0.4f;
+    auto between = [&](Color a, Color b) {
+        return Color{a.r + (b.r - a.r) * n, a.g + (b.g - a.g) * n, a.b + (b.b - a.b) * n, 1};
+    };
     switch (surface) {
-        case Surface::Grass: tex = grassTexture(); break;
-        case Surface::Sand: tex = sandTexture(); break;
-        case Surface::Asphalt: tex = asphaltTexture(); tile = 6; break;
-        case Surface::Concrete: tex = concreteTexture(); tile = 6; break;
+        case Surface::Grass: return between(rgb(74, 118, 46), rgb(112, 150, 62));
+        case Surface::Sand: return between(rgb(196, 170, 120), rgb(224, 202, 150));
+        case Surface::Asphalt: return between(rgb(70, 71, 74), rgb(88, 89, 92));
+        case Surface::Concrete: return between(rgb(140, 140, 136), rgb(164, 164, 160));
     }
-    // In tiles of at most 50 m: a software rasteriser clips one huge
-    // triangle reaching far behind the camera slowly, and culling can skip
-    // the tiles out of view.
-    MeshBuilder b;
-    const int nx = std::max(1, static_cast<int>(std::ceil(size.x / 50))), nz = std::max(1, static_cast<int>(std::ceil(size.y / 50)));
-    const float tx = size.x / nx, tz = size.y / nz;
-    for (int i = 0; i < nx; ++i)
-        for (int k = 0; k < nz; ++k) {
-            const float x0 = -size.x / 2 + i * tx, z0 = -size.y / 2 + k * tz;
-            const Vec2 uv0{x0 / tile, z0 / tile}, uv1{(x0 + tx) / tile, (z0 + tz) / tile};
-            b.quad({x0, 0, z0}, {x0, 0, z0 + tz}, {x0 + tx, 0, z0 + tz}, {x0 + tx, 0, z0}, uv0, uv1);
-        }
+    return {1, 1, 1, 1};
+}
+
+}  // namespace
+
+GameObject& makeGround(Scene& s, Vec3 center, Vec2 size, Surface surface) {
+    // Patches of colour on a 10 m grid instead of a texture: the widest
+    // surface of a scene then costs no texture fetch per pixel, which on a
+    // software rasteriser is the dearest part of a frame. The ground comes
+    // in pieces of 100 m, so the pieces out of view are culled.
+    GameObject& root = s.createObject("ground");
+    root.transform().setPosition(center);
+    const float piece = 100, cell = 10;
+    const int px = std::max(1, static_cast<int>(std::ceil(size.x / piece))), pz = std::max(1, static_cast<int>(std::ceil(size.y / piece)));
+    const float wx = size.x / px, wz = size.y / pz;
+    Material m = kit::matte({1, 1, 1, 1});
     // Paving lies on the soil; both draw after what stands on them.
-    Material m = kit::matte({1, 1, 1, 1}, tex);
     m.drawOrder = (surface == Surface::Grass || surface == Surface::Sand) ? 20 : 15;
-    GameObject& g = kit::part(s, "ground", nullptr, b.build(), {m}, true);
-    g.transform().setPosition(center);
-    return g;
+    for (int i = 0; i < px; ++i)
+        for (int k = 0; k < pz; ++k) {
+            const Vec3 origin{-size.x / 2 + i * wx, 0, -size.y / 2 + k * wz};  // the piece's back-left corner
+            const int nx = std::max(1, static_cast<int>(std::ceil(wx / cell))), nz = std::max(1, static_cast<int>(std::ceil(wz / cell)));
+            MeshBuilder b;
+            for (int z = 0; z <= nz; ++z)
+                for (int x = 0; x <= nx; ++x) {
+                    const Vec3 p{x * wx / nx, 0, z * wz / nz};
+                    b.setColor(surfaceColor(surface, center + origin + p));
+                    b.vertex(p, {0, 1, 0}, {p.x / cell, p.z / cell});
+                }
+            const uint32_t row = nx + 1;
+            for (int z = 0; z < nz; ++z)
+                for (int x = 0; x < nx; ++x) {
+                    const uint32_t a = z * row + x;
+                    // Clockwise seen from above: back-left, front-left, front-right.
+                    b.indices(a, a + row, a + row + 1);
+                    b.indices(a, a + row + 1, a + 1);
+                }
+            GameObject& g = kit::part(s, "groundpiece", &root.transform(), b.build(), {m}, true);
+            g.transform().setLocalPosition(origin);
+        }
+    return root;
 }
 
 GameObject& makeRoad(Scene& s, Vec3 from, Vec3 to, float width, RoadKind kind) {

@@ -123,7 +123,10 @@ struct GpuCell {
 
 struct Vertex {
     float p[3], n[3], uv[2];
+    uint8_t c[4];
 };
+
+uint8_t unorm(float v) { return static_cast<uint8_t>(std::lround(clampf(v, 0.f, 1.f) * 255.f)); }
 
 // Smooth normals for meshes made without them.
 std::vector<Vec3> computeNormals(const Mesh& m) {
@@ -281,7 +284,8 @@ struct GlRenderer::Impl {
         for (size_t i = 0; i < verts.size(); ++i) {
             const Vec3 p = m.positions[i], n = (*nsrc)[i];
             const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
-            verts[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}};
+            const Color c = i < m.colors.size() ? m.colors[i] : Color{1, 1, 1, 1};
+            verts[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a)}};
         }
         std::vector<uint32_t> idx;
         g.submeshes.clear();
@@ -310,7 +314,12 @@ struct GlRenderer::Impl {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
-        glDisableVertexAttribArray(3);
+        if (m.colors.empty()) {
+            glDisableVertexAttribArray(3);  // the constant white of the frame
+        } else {
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(32));
+        }
         glBindVertexArray(0);
         g.bounds = meshBounds(m);
         g.version = m.version;
@@ -536,6 +545,7 @@ struct GlRenderer::Impl {
         const auto& r = it.mesh->submeshes[it.submesh];
         glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(r.first) * 4));
         ++stats->drawCalls;
+        stats->triangles += r.count / 3;
     }
 
     void drawCamera(const Camera& cam, int w, int h, const Lighting& light, const std::vector<Placed>& dynamics) {
@@ -665,6 +675,7 @@ struct GlRenderer::Impl {
             glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
             ++stats->drawCalls;
             ++stats->batchesDrawn;
+            stats->triangles += b.count / 3;
         }
         glVertexAttrib4f(3, 1, 1, 1, 1);
 

@@ -33,6 +33,7 @@ public:
     struct Stats {
         int cameras = 0;
         int drawCalls = 0;
+        int triangles = 0;        // sent to the GPU this frame
         int renderersDrawn = 0;   // dynamic renderers that passed culling
         int renderersCulled = 0;  // dynamic renderers outside every frustum
         int batchesDrawn = 0;

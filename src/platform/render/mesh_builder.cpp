@@ -16,6 +16,10 @@ uint32_t MeshBuilder::vertex(Vec3 p, Vec3 n, Vec2 uv) {
     Vec3 wn = xf_.transformDirection(n);
     mesh_.normals.push_back(wn.normalized());
     mesh_.uvs.push_back(uv);
+    if (!mesh_.colors.empty() || color_ != Color{1, 1, 1, 1}) {
+        mesh_.colors.resize(mesh_.positions.size() - 1, Color{1, 1, 1, 1});
+        mesh_.colors.push_back(color_);
+    }
     return static_cast<uint32_t>(mesh_.positions.size() - 1);
 }
 
@@ -188,8 +192,10 @@ void MeshBuilder::sphere(Vec3 c, float r, int seg, int rings) {
 }
 
 MeshPtr MeshBuilder::build() {
+    if (!mesh_.colors.empty()) mesh_.colors.resize(mesh_.positions.size(), Color{1, 1, 1, 1});
     auto m = std::make_shared<Mesh>(std::move(mesh_));
     mesh_ = Mesh{};
+    color_ = {1, 1, 1, 1};
     mesh_.submeshes.resize(1);
     current_ = 0;
     return m;

@@ -25,6 +25,9 @@ public:
     explicit MeshBuilder(int submeshCount = 1);
 
     void setSubmesh(int index);
+    // The colour of the vertices added from now on (white until set); the
+    // mesh carries vertex colours once any is not white.
+    void setColor(Color c) { color_ = c; }
     void setTransform(const Mat4& m) { xf_ = m; }
     void resetTransform() { xf_ = Mat4::identity(); }
 
@@ -64,6 +67,7 @@ private:
     Mesh mesh_;
     int current_ = 0;
     Mat4 xf_;
+    Color color_{1, 1, 1, 1};
 };
 
 }  // namespace mivrel

@@ -122,6 +122,7 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
         const auto nm = c.world.normalMatrix();
         const bool hasNormals = mesh.normals.size() == mesh.positions.size();
         const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
+        const bool hasColors = mesh.colors.size() == mesh.positions.size();
         const bool mirrored = determinant3(c.world) < 0;
         for (size_t si = 0; si < mesh.submeshes.size(); ++si) {
             const auto& idx = mesh.submeshes[si];
@@ -149,7 +150,13 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
                              nm[2] * n.x + nm[5] * n.y + nm[8] * n.z}
                             .normalized();
                     const Vec2 uv = hasUvs ? mesh.uvs[i] : Vec2{};
-                    batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, cr, cg, cb, ca});
+                    if (hasColors) {
+                        const Color& vc = mesh.colors[i];
+                        batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, toByte(mat.color.r * vc.r),
+                                                   toByte(mat.color.g * vc.g), toByte(mat.color.b * vc.b), toByte(mat.color.a * vc.a)});
+                    } else {
+                        batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, cr, cg, cb, ca});
+                    }
                     batch->bounds.add(p);
                 }
                 return pos->second;
