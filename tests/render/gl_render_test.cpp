@@ -317,3 +317,51 @@ TEST_F(GlRenderTest, CanvasQuadsGoOverTheScene) {
 
 }  // namespace
 }  // namespace mivrel
+
+namespace mivrel {
+namespace {
+
+// The shaders are written for both desktop GL and GLES 3.0 (phones): on a
+// GLES context the renderer builds and draws the same picture.
+TEST(GlesRenderTest, TheRendererBuildsAndDrawsOnGles3) {
+    std::string why;
+    auto ctx = OffscreenContext::create(kW, kH, &why, OffscreenContext::Api::GlesOnly);
+    if (!ctx) GTEST_SKIP() << "no GLES 3 context: " << why;
+    ASSERT_TRUE(ctx->gles());
+    auto renderer = GlRenderer::create(true, &why);
+    ASSERT_TRUE(renderer) << why;
+    testing::EngineFixture fx;
+    Scene& s = fx.engine->scenes().activeScene();
+    GameObject& cam = s.createObject("camera");
+    cam.transform().setPosition({0, 0, -4});
+    cam.addComponent<Camera>().background = {0, 0, 0, 1};
+    GameObject& envObj = s.createObject("env");
+    auto& env = envObj.addComponent<Environment>();
+    env.sky = &env.skyMaterial;
+    GameObject& box = s.createObject("box");
+    auto& r = box.addComponent<MeshRenderer>();
+    r.mesh = cube();
+    Material m;
+    m.mainTexture = solid(30, 200, 40, "green");
+    m.unlit = true;
+    Material gloss;
+    gloss.specular = 1;
+    r.materials = {m};
+    GameObject& other = s.createObject("glossy");
+    other.transform().setPosition({1.5f, 0, 0});
+    auto& r2 = other.addComponent<MeshRenderer>();
+    r2.mesh = cube();
+    r2.materials = {gloss};
+    renderer->drawFrame(fx.engine->scenes(), kW, kH);
+    const Image img = renderer->readPixels(kW, kH);
+    const uint8_t* p = img.pixel(kW / 2, kH / 2);
+    EXPECT_NEAR(p[0], 30, 10);
+    EXPECT_NEAR(p[1], 200, 10);
+    EXPECT_NEAR(p[2], 40, 10);
+    const uint8_t* sky = img.pixel(kW / 2, 3);
+    EXPECT_GT(sky[2], sky[0]) << "the sky's blue above";
+    fx.engine->scenes().unloadAll();
+}
+
+}  // namespace
+}  // namespace mivrel

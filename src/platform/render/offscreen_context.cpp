@@ -5,7 +5,7 @@
 
 namespace mivrel {
 
-std::unique_ptr<OffscreenContext> OffscreenContext::create(int w, int h, std::string* error) {
+std::unique_ptr<OffscreenContext> OffscreenContext::create(int w, int h, std::string* error, Api api) {
     auto fail = [&](const char* why) {
         if (error) *error = why;
         return nullptr;
@@ -23,7 +23,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(int w, int h, std::st
     c->w_ = w;
     c->h_ = h;
     EGLContext ctx = EGL_NO_CONTEXT;
-    if (eglBindAPI(EGL_OPENGL_API)) {
+    if (api == Api::DesktopThenGles && eglBindAPI(EGL_OPENGL_API)) {
         const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
         ctx = eglCreateContext(dpy, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attrs);

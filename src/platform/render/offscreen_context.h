@@ -9,9 +9,12 @@ namespace mivrel {
 
 class OffscreenContext {
 public:
+    enum class Api { DesktopThenGles, GlesOnly };
     // A GL 3.3 core context (or GLES 3.0) with a w x h colour and depth
     // target bound; nullptr (with `error`) when EGL cannot make one.
-    static std::unique_ptr<OffscreenContext> create(int w, int h, std::string* error = nullptr);
+    // GlesOnly asks for GLES 3.0, as phones have it.
+    static std::unique_ptr<OffscreenContext> create(int w, int h, std::string* error = nullptr,
+                                                    Api api = Api::DesktopThenGles);
     ~OffscreenContext();
 
     int width() const { return w_; }

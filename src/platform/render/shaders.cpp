@@ -4,7 +4,10 @@ namespace mivrel::shaders {
 
 std::string prefix(bool gles, bool fragment) {
     if (!gles) return "#version 330 core\n";
-    return fragment ? "#version 300 es\nprecision mediump float;\n" : "#version 300 es\nprecision highp float;\n";
+    // highp in both stages: uniforms that both declare must agree, and GLES
+    // 3.0 guarantees highp in fragment shaders.
+    (void)fragment;
+    return "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n";
 }
 
 // Sun, hemisphere ambient and distance fog, worked out per vertex: the
