@@ -133,6 +133,12 @@ int main(int argc, char** argv) {
         window = WindowApp::open("Mivrel", 1280, 720, &why);
         if (!window) std::fprintf(stderr, "mivrel: %s; running headless\n", why.c_str());
     }
+    if (!window && !cl.run.screenshotPath.empty()) {
+        // Nothing is drawn without a window: say so at once rather than
+        // after a run that cannot give the picture.
+        std::fprintf(stderr, "mivrel: no screenshot without a window\n");
+        return 1;
+    }
     if (!window) AudioSystem::init(false);
     engine.scenes().openNow(kStartupScene);
 
@@ -147,9 +153,5 @@ int main(int argc, char** argv) {
     // Headless runs without a limit play a short demo.
     if (!cl.run.seconds && !cl.run.frames) cl.run.seconds = 10.0;
     runHeadless(engine, cl.run);
-    if (!cl.run.screenshotPath.empty()) {
-        std::fprintf(stderr, "mivrel: no screenshot without a window\n");
-        return 1;
-    }
     return 0;
 }

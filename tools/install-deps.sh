@@ -7,7 +7,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libfribidi-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-core
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0
   xdg-utils
 )
 missing=()

@@ -142,3 +142,26 @@ TEST_F(WindowScreenshotTest, AScreenshotThatCannotBeWrittenIsAFailure) {
 
 }  // namespace
 }  // namespace mivrel
+
+namespace mivrel {
+namespace {
+
+TEST(HeadlessScreenshotTest, WithoutAWindowTheRunFailsAtOnceInsteadOfPretending) {
+    testing::TempDir tmp;
+    const auto shot = tmp.path() / "shot.png";
+    const std::string cmd = std::string("'") + MIVREL_BINARY + "' --headless --frames 3 --data-dir '" +
+                            (tmp.path() / "d").string() + "' --screenshot '" + shot.string() + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    std::array<char, 1024> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find("no screenshot without a window"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+}  // namespace
+}  // namespace mivrel

@@ -304,6 +304,39 @@ GameObject& makeGate(Scene& s, Vec3 center, float yawDegrees, float width, const
     return g;
 }
 
+GameObject& makeSandCloud(Scene& s, Transform* parent) {
+    GameObject& g = s.createObject("sandcloud", parent);
+    auto& p = g.addComponent<ParticleSystem>();
+    p.color = {0.82f, 0.72f, 0.52f, 0.7f};
+    p.startSpeed = 3;
+    p.startSize = 0.9f;
+    p.endSize = 3.5f;
+    p.lifetime = 1.6f;
+    p.rate = 40;
+    p.spreadDegrees = 35;
+    p.gravity = -0.05f;  // the dust drifts up a little
+    p.looping = true;
+    p.duration = 2;
+    return g;
+}
+
+GameObject& makeCrashSparks(Scene& s, Transform* parent) {
+    GameObject& g = s.createObject("crashsparks", parent);
+    auto& p = g.addComponent<ParticleSystem>();
+    p.color = {1.0f, 0.75f, 0.3f, 1};
+    p.startSpeed = 7;
+    p.startSize = 0.25f;
+    p.endSize = 0.4f;
+    p.lifetime = 0.5f;
+    p.rate = 0;
+    p.burst = 40;
+    p.spreadDegrees = 70;
+    p.gravity = 1;
+    p.looping = false;
+    p.duration = 0.1f;
+    return g;
+}
+
 GameObject& makeSkyAndSun(Scene& s, Environment** envOut) {
     GameObject& sky = s.createObject("sky");
     auto& env = sky.addComponent<Environment>();

@@ -56,6 +56,12 @@ GameObject& makeStreetLamp(Scene& s, Vec3 base, float yawDegrees = 0);
 // An arch over the road with a chequered banner (race gates, finish lines).
 GameObject& makeGate(Scene& s, Vec3 center, float yawDegrees, float width = 12, const std::string& name = "gate");
 
+// Particle effects, stopped until played: a cloud of sand thrown up behind
+// a car (looping while played; `looping` may be switched off), and a burst
+// of sparks for a crash (one shot). Aim them with the object's forward.
+GameObject& makeSandCloud(Scene& s, Transform* parent = nullptr);
+GameObject& makeCrashSparks(Scene& s, Transform* parent = nullptr);
+
 // The sky, the fog and the sun of an outdoor scene. Returns the sun's object
 // (the chase camera turns it); `env` is set to the scene's Environment.
 GameObject& makeSkyAndSun(Scene& s, Environment** env = nullptr);
