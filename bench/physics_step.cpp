@@ -215,6 +215,7 @@ void BM_PlainBulletStep(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) {
         w.drive();
         w.world.stepSimulation(Time::kFixedDeltaTime, 0, Time::kFixedDeltaTime);
+        if (i == 5) w.broadphase.m_sets[1].optimizeIncremental(4 * w.broadphase.m_sets[1].m_leaves);  // as the game's world does
     }
     for (auto _ : state) {
         w.drive();
@@ -284,7 +285,10 @@ void BM_ManyStaticsPlain(benchmark::State& state) {
     });
     p.engine->scenes().openNow("city");
     PlainWorld w(p.engine->scene());
-    for (int i = 0; i < 50; ++i) w.world.stepSimulation(Time::kFixedDeltaTime, 0, Time::kFixedDeltaTime);
+    for (int i = 0; i < 50; ++i) {
+        w.world.stepSimulation(Time::kFixedDeltaTime, 0, Time::kFixedDeltaTime);
+        if (i == 5) w.broadphase.m_sets[1].optimizeIncremental(4 * w.broadphase.m_sets[1].m_leaves);
+    }
     for (auto _ : state) {
         for (PlainCar& c : w.cars)
             for (int k = 0; k < c.vehicle->getNumWheels(); ++k) c.vehicle->applyEngineForce(1500, k);

@@ -21,6 +21,10 @@ namespace {
 
 // Contacts closer than this count as touching (as a contact offset would).
 constexpr float kTouchDistance = 0.01f;
+// Static pieces added that call for rebuilding the broadphase's tree, and
+// the steps Bullet takes to move them into its tree of fixed objects.
+constexpr int kRebalanceBatch = 16;
+constexpr uint64_t kSettleSteps = 3;
 
 struct PairKey {
     uint64_t a = 0, b = 0;
@@ -146,6 +150,23 @@ struct PhysicsWorld::Impl {
 
     std::map<PairKey, TriggerInfo> triggerPairs;
     std::map<PairKey, CollisionInfo> collisionPairs;
+
+    // Static geometry added one piece after another (a wall round a track,
+    // a city's blocks in rows) leaves Bullet's tree of fixed objects deep
+    // and lopsided, and every ray cast pays for it: once a batch has settled
+    // into that tree, it is built again from the top.
+    int staticsAdded = 0;
+    uint64_t rebalanceAt = 0;
+    void rebalanceStatics() {
+        if (staticsAdded >= kRebalanceBatch) {
+            staticsAdded = 0;
+            rebalanceAt = steps + kSettleSteps;
+        }
+        if (rebalanceAt != 0 && steps >= rebalanceAt) {
+            rebalanceAt = 0;
+            broadphase.m_sets[1].optimizeIncremental(4 * broadphase.m_sets[1].m_leaves);
+        }
+    }
 
     // ------------------------------------------------------------ placing
     static bool wanted(const ColliderRec& r) {
@@ -278,6 +299,7 @@ struct PhysicsWorld::Impl {
         }
         world.addCollisionObject(obj.get(), group, mask);
         r.object = std::move(obj);
+        if (!owner) ++staticsAdded;
     }
 
     void removeBodyFromWorld(BodyRec& b) {
@@ -700,6 +722,7 @@ struct PhysicsWorld::Impl {
             }
         world.stepSimulation(dt, 0, dt);
         ++steps;
+        rebalanceStatics();
         writeBack();
         events();
     }

@@ -50,6 +50,12 @@ Vec3 WaypointCircuit::positionAt(float dist) const {
            0.5f;
 }
 
+Vec3 WaypointCircuit::position(float dist) const {
+    if (cachedCount_ != waypoints.size() || distances_.empty()) refresh();
+    if (points_.empty()) return transform().position();
+    return positionAt(dist);
+}
+
 WaypointCircuit::RoutePoint WaypointCircuit::routePoint(float dist) const {
     if (cachedCount_ != waypoints.size() || distances_.empty()) refresh();
     if (points_.empty()) return {transform().position(), transform().forward()};
@@ -81,7 +87,9 @@ float WaypointCircuit::nearestDistance(Vec3 p) const {
 // --------------------------------------------------------------- RouteFollower
 
 namespace {
-constexpr float kSearchAhead = 30;  // metres of route searched for the car's place each step
+constexpr float kSearchAhead = 24;  // metres of route searched for the car's place each step
+constexpr float kSearchStep = 1.5f;
+constexpr float kBeside = 4;        // metres off the route that still count as beside it
 }  // namespace
 
 int RouteFollower::laps() const {
@@ -113,25 +121,31 @@ void RouteFollower::fixedUpdate() {
     if (!placed_ || step > lastStep_ + 1) findCarOnRoute();
     lastStep_ = step;
 
-    // Move the progress point up to the car's place along the route: the
-    // nearest of the next few metres of route (which also gets it round a
-    // sharp corner), then onwards while the car is still ahead of it.
+    // Move the progress point up to the car's place along the route: onwards
+    // while the car is ahead of it; and if the car is not beside it then
+    // (it cut a sharp corner), to the nearest of the next few metres.
     const Vec3 car = transform().position();
-    float best = progress_;
-    float bestSq = (circuit->routePoint(progress_).position - car).sqrLength();
-    for (float d = 1; d <= kSearchAhead; d += 1) {
-        float sq = (circuit->routePoint(progress_ + d).position - car).sqrLength();
-        if (sq < bestSq) {
-            bestSq = sq;
-            best = progress_ + d;
+    auto project = [&] {
+        for (int i = 0; i < 8; ++i) {
+            WaypointCircuit::RoutePoint p = circuit->routePoint(progress_);
+            float ahead = dot(car - p.position, p.direction);
+            if (ahead <= 0.01f) return (car - p.position).sqrLength();
+            progress_ += ahead;
         }
-    }
-    progress_ = best;
-    for (int i = 0; i < 8; ++i) {
-        WaypointCircuit::RoutePoint p = circuit->routePoint(progress_);
-        float ahead = dot(car - p.position, p.direction);
-        if (ahead <= 0.01f) break;
-        progress_ += ahead;
+        return (car - circuit->position(progress_)).sqrLength();
+    };
+    if (project() > kBeside * kBeside) {
+        float best = progress_;
+        float bestSq = (circuit->position(progress_) - car).sqrLength();
+        for (float d = kSearchStep; d <= kSearchAhead; d += kSearchStep) {
+            float sq = (circuit->position(progress_ + d) - car).sqrLength();
+            if (sq < bestSq) {
+                bestSq = sq;
+                best = progress_ + d;
+            }
+        }
+        progress_ = best;
+        project();
     }
 
     const float v = speed();

@@ -30,6 +30,8 @@ public:
     };
     // The point `distance` metres along the route (any distance: it wraps).
     RoutePoint routePoint(float distance) const;
+    // Its position only (cheaper).
+    Vec3 position(float distance) const;
     float length() const;
     // Route distance of the point of the route nearest to `p`.
     float nearestDistance(Vec3 p) const;
