@@ -59,13 +59,15 @@ Color surfaceColor(Surface surface, Vec3 world) {
 }  // namespace
 
 GameObject& makeGround(Scene& s, Vec3 center, Vec2 size, Surface surface) {
-    // Patches of colour on a 10 m grid instead of a texture: the widest
+    // Patches of colour on a grid instead of a texture: the widest
     // surface of a scene then costs no texture fetch per pixel, which on a
     // software rasteriser is the dearest part of a frame. The ground comes
     // in pieces of 100 m, so the pieces out of view are culled.
     GameObject& root = s.createObject("ground");
     root.transform().setPosition(center);
-    const float piece = 100, cell = 10;
+    // Cells of 50 m: thin slivers of far-off cells cost a software
+    // rasteriser more than their pixels are worth.
+    const float piece = 100, cell = 50;
     const int px = std::max(1, static_cast<int>(std::ceil(size.x / piece))), pz = std::max(1, static_cast<int>(std::ceil(size.y / piece)));
     const float wx = size.x / px, wz = size.y / pz;
     Material m = kit::matte({1, 1, 1, 1});
