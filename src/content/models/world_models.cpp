@@ -192,8 +192,8 @@ GameObject& makeTree(Scene& s, Vec3 base, float height, TreeKind kind) {
         b.cone({0, trunkH + height * 0.25f, 0}, height * 0.21f, height * 0.45f, 7);
     } else {
         const float r = height * 0.3f;
-        b.sphere({0, trunkH + r * 0.8f, 0}, r, 8, 5);
-        b.sphere({r * 0.45f, trunkH + r * 0.5f, r * 0.2f}, r * 0.7f, 7, 4);
+        b.sphere({0, trunkH + r * 0.8f, 0}, r, 7, 4);
+        b.sphere({r * 0.45f, trunkH + r * 0.5f, r * 0.2f}, r * 0.7f, 6, 3);
     }
     GameObject& g = kit::part(s, "tree", nullptr, b.build(),
                               {kit::matte({1, 1, 1, 1}, barkTexture()),

@@ -10,11 +10,11 @@ std::string prefix(bool gles, bool fragment) {
     return "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n";
 }
 
-// Sun, hemisphere ambient and distance fog, worked out per vertex: the
-// game's low-poly faces are flat, so per-vertex light looks the same and
-// leaves the per-pixel work to one texture fetch and a blend, which is what
-// a software rasteriser can afford at 1280x720. Glossy materials (paint,
-// glass) add their highlight per pixel.
+// Sun, hemisphere ambient, gloss and distance fog, all worked out per
+// vertex: the game's low-poly faces are flat, so per-vertex light looks the
+// same (a highlight spreads softly over a face), and the per-pixel work is
+// one texture fetch and two blends, which is what a software rasteriser can
+// afford at 1280x720.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -31,11 +31,11 @@ uniform vec2 uFog;
 uniform vec3 uCamPos;
 uniform float uUnlit;
 uniform float uTwoSided;
+uniform float uSpecular;
 out vec4 vLight;   // rgb: colour times light, a: fog
 out vec3 vUvAlpha; // texture coordinates and alpha
 #ifdef GLOSS
-out vec3 vWorld;
-out vec3 vNormal;
+out vec4 vGloss;   // rgb: highlight, a: sheen towards the sky's colour
 #endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
@@ -46,11 +46,18 @@ void main() {
     vec3 light = mix(uAmbient * (0.75 + 0.25 * ny) + uSunColor * ndl, vec3(1.0), uUnlit);
     vec4 c = uColor * aColor;
     vLight.rgb = c.rgb * light;
-    vLight.a = clamp((length(uCamPos - w.xyz) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    vec3 toEye = uCamPos - w.xyz;
+    float dist = length(toEye);
+    vLight.a = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     vUvAlpha = vec3(aUv, c.a);
 #ifdef GLOSS
-    vWorld = w.xyz;
-    vNormal = n;
+    // A highlight (power 32 by squaring) and a sheen at grazing angles.
+    vec3 v = toEye / max(dist, 0.001);
+    vec3 h = normalize(v + uSunDir);
+    float s = max(dot(n, h), 0.0);
+    s *= s; s *= s; s *= s; s *= s; s *= s;
+    float g = 1.0 - max(dot(n, v), 0.0);
+    vGloss = vec4(uSunColor * (uSpecular * s), uSpecular * g * g * g * 0.5);
 #endif
     gl_Position = uViewProj * w;
 }
@@ -60,12 +67,7 @@ const char* const kLitFragment = R"(
 in vec4 vLight;
 in vec3 vUvAlpha;
 #ifdef GLOSS
-in vec3 vWorld;
-in vec3 vNormal;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uCamPos;
-uniform float uSpecular;
+in vec4 vGloss;
 #endif
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
@@ -83,17 +85,7 @@ void main() {
 #endif
     vec3 col = t.rgb * vLight.rgb;
 #ifdef GLOSS
-    // A highlight (power 32 by squaring) and a sky-coloured sheen towards
-    // grazing angles.
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 h = normalize(v + uSunDir);
-    float s = max(dot(n, h), 0.0);
-    s *= s; s *= s; s *= s; s *= s; s *= s;
-    float g = 1.0 - max(dot(n, v), 0.0);
-    col += uSunColor * (uSpecular * s);
-    col = mix(col, uFogColor * 1.1, uSpecular * g * g * g * 0.5);
+    col = mix(col + vGloss.rgb, uFogColor * 1.1, vGloss.a);
 #endif
     fragColor = vec4(mix(col, uFogColor, vLight.a), alpha);
 }

@@ -29,7 +29,7 @@ MeshPtr makeSkyDome(int segments, int rings) {
     // Under kBelowHorizon the texture's bottom row repeats: a whole sphere,
     // so the sky covers every pixel nothing else does.
     MeshBuilder b;
-    const int below = 3;
+    const int below = 2;
     for (int j = -below; j <= rings; ++j) {
         const float el = j < 0 ? kBelowHorizon + (-kPi / 2 - kBelowHorizon) * (-j) / below
                                : kBelowHorizon + static_cast<float>(j) / rings * (kPi / 2 - kBelowHorizon);

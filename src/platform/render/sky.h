@@ -18,7 +18,7 @@ Quat skyRotation(const Material& sky);
 Vec2 skyTexcoord(Vec3 dir, float rotationDegrees);
 
 // A unit dome from a little below the horizon to the zenith.
-MeshPtr makeSkyDome(int segments = 48, int rings = 12);
+MeshPtr makeSkyDome(int segments = 32, int rings = 8);
 // A plain blue gradient for skies without a texture.
 Image defaultSkyImage();
 
