@@ -5,8 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMIVREL_TESTS=OFF -DMIVREL_BENCH=OFF >/dev/null
-cmake --build build/release -j"$(nproc)" --target mivrel >/dev/null
+mkdir -p build/release
+log=build/release/build.log
+if ! { cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMIVREL_TESTS=OFF -DMIVREL_BENCH=OFF &&
+       cmake --build build/release -j"$(nproc)" --target mivrel; } >"$log" 2>&1; then
+  tail -n 40 "$log"
+  echo "The build failed; the whole log is in $log." >&2
+  exit 1
+fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
   echo "No display found: running the headless demo."
   exec build/release/mivrel --headless --trace "$@"
