@@ -155,6 +155,7 @@ void BM_StaticGridDraw(benchmark::State& state) {
         report(state, ms);
         state.counters["objects"] = objects;
         state.counters["draw_calls"] = renderer->stats().drawCalls;
+        state.counters["triangles"] = renderer->stats().triangles;
         engine.scenes().unloadAll();
     }
     std::filesystem::remove_all(root);

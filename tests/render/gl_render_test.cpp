@@ -241,7 +241,12 @@ TEST_F(GlRenderTest, WhatNoCameraSeesIsCulledAndStaticCityIsDrawnInFewCalls) {
     const auto& st = renderer_->stats();
     EXPECT_EQ(st.renderersDrawn, 1) << "static boxes are not drawn one by one";
     EXPECT_GT(st.batchesDrawn, 0);
-    EXPECT_LT(st.drawCalls, 12) << "900 boxes in a handful of calls";
+    // A run of neighbours in view is one call: a column of the grid per
+    // look, far fewer calls than boxes.
+    EXPECT_LT(st.drawCalls, 70) << "900 boxes";
+    // Boxes out of view are left out of their batch's runs.
+    EXPECT_LT(st.triangles, 900 * 12);
+    EXPECT_GT(st.triangles, 100 * 12);
 }
 
 TEST_F(GlRenderTest, CamerasDrawByDepthIntoTheirViewports) {

@@ -106,6 +106,7 @@ struct GpuBatch {
     GLsizei count = 0;
     BatchLook look;
     Aabb bounds;
+    std::vector<BatchPiece> pieces;
     void release() {
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
@@ -247,6 +248,10 @@ struct GlRenderer::Impl {
 
     static bool usesTexture(const Texture& t) { return t && t->width > 0 && t->height > 0; }
 
+    static bool pieceVisible(const BatchPiece& p, const Frustum& f, Vec3 camPos, float drawDist) {
+        return f.intersects(p.bounds) && distance(p.bounds.center(), camPos) - p.bounds.extents().length() <= drawDist;
+    }
+
     GLuint texture(const Texture& t) {
         if (!t || t->width <= 0 || t->height <= 0 ||
             t->rgba.size() != static_cast<size_t>(t->width) * t->height * 4)
@@ -346,6 +351,7 @@ struct GlRenderer::Impl {
             GpuBatch g;
             g.look = b.look;
             g.bounds = b.bounds;
+            g.pieces = b.pieces;
             g.count = static_cast<GLsizei>(b.indices.size());
             glGenVertexArrays(1, &g.vao);
             glBindVertexArray(g.vao);
@@ -623,6 +629,7 @@ struct GlRenderer::Impl {
             float dist;
             const DrawItem* item;
             const GpuBatch* batch;
+            uint32_t first = 0, count = 0;  // a run of a batch's indices
         };
         std::vector<SolidDraw> solids;
         solids.reserve(opaque.size() + cutout.size() + 64);
@@ -639,7 +646,27 @@ struct GlRenderer::Impl {
                     ++stats->batchesCulled;
                     continue;
                 }
-                solids.push_back({b.look.drawOrder, std::max(0.f, distance(b.bounds.center(), camPos) - b.bounds.extents().length()), nullptr, &b});
+                ++stats->batchesDrawn;
+                // Only the pieces in view, in runs of neighbours; each run
+                // takes its place in the near-to-far order.
+                size_t k = 0;
+                while (k < b.pieces.size()) {
+                    if (!pieceVisible(b.pieces[k], frustum, camPos, drawDist)) {
+                        ++k;
+                        continue;
+                    }
+                    Aabb runBounds = b.pieces[k].bounds;
+                    const uint32_t first = b.pieces[k].first;
+                    uint32_t end = first + b.pieces[k].count;
+                    ++k;
+                    while (k < b.pieces.size() && b.pieces[k].first == end && pieceVisible(b.pieces[k], frustum, camPos, drawDist)) {
+                        end += b.pieces[k].count;
+                        runBounds.add(b.pieces[k].bounds);
+                        ++k;
+                    }
+                    const float d = std::max(0.f, distance(runBounds.center(), camPos) - runBounds.extents().length());
+                    solids.push_back({b.look.drawOrder, d, nullptr, &b, first, end - first});
+                }
             }
         }
         std::sort(solids.begin(), solids.end(), [](const SolidDraw& a, const SolidDraw& b) {
@@ -672,10 +699,9 @@ struct GlRenderer::Impl {
             applyLook(p, b.look.unlit, b.look.doubleSided, b.look.specular, cullOn);
             glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
             glBindVertexArray(b.vao);
-            glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(d.first) * 4));
             ++stats->drawCalls;
-            ++stats->batchesDrawn;
-            stats->triangles += b.count / 3;
+            stats->triangles += static_cast<int>(d.count) / 3;
         }
         glVertexAttrib4f(3, 1, 1, 1, 1);
 

@@ -162,12 +162,23 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
                 return pos->second;
             };
             const size_t count = mesh.positions.size();
+            BatchPiece piece;
+            piece.first = static_cast<uint32_t>(batch->indices.size());
+            piece.bounds = c.worldBounds;
             for (size_t t = 0; t + 2 < idx.size(); t += 3) {
                 if (idx[t] >= count || idx[t + 1] >= count || idx[t + 2] >= count) continue;  // a broken triangle
                 // A mirroring transform turns the winding round; undo that.
                 const uint32_t a = vertexOf(idx[t]), b = vertexOf(idx[t + 1]), d = vertexOf(idx[t + 2]);
                 batch->indices.insert(batch->indices.end(), {a, mirrored ? d : b, mirrored ? b : d});
             }
+            piece.count = static_cast<uint32_t>(batch->indices.size()) - piece.first;
+            if (piece.count == 0) continue;
+            // The same renderer's next submesh of this look joins its piece.
+            if (!batch->pieces.empty() && batch->pieces.back().first + batch->pieces.back().count == piece.first &&
+                batch->pieces.back().bounds.min == piece.bounds.min && batch->pieces.back().bounds.max == piece.bounds.max)
+                batch->pieces.back().count += piece.count;
+            else
+                batch->pieces.push_back(piece);
         }
         cell.bounds.add(c.worldBounds);
     }

@@ -39,10 +39,19 @@ struct BatchVertex {
     uint8_t r, g, b, a;
 };
 
+// The indices one renderer put into a batch: the renderer culls each piece
+// on its own and draws the runs of visible pieces, so a batch costs no more
+// triangles than drawing its renderers one by one would.
+struct BatchPiece {
+    uint32_t first = 0, count = 0;  // into the batch's indices
+    Aabb bounds;
+};
+
 struct Batch {
     BatchLook look;
     std::vector<BatchVertex> vertices;
     std::vector<uint32_t> indices;
+    std::vector<BatchPiece> pieces;  // in index order
     Aabb bounds;
 };
 
