@@ -27,9 +27,18 @@ struct WindowApp::Impl {
     bool gles = false;
     bool fullscreen = false;
     bool minimised = false;
+    bool framePending = false;  // drawn, not yet shown
+
+    // Shows the frame drawn last, if it is not shown yet.
+    void present() {
+        if (!framePending) return;
+        SDL_GL_SwapWindow(window);
+        framePending = false;
+    }
     bool audio = false;
 
     ~Impl() {
+        if (window && gl) present();
         renderer.reset();  // its GPU objects go while the context lives
         if (audio) AudioSystem::shutdown();
         if (gl) SDL_GL_DeleteContext(gl);
@@ -130,6 +139,9 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     SDL_GL_GetDrawableSize(im.window, &w, &h);
     InputSystem::get().beginFrame(engine.scenes(), w, h);
     engine.runFrameLogic(dt);
+    // The frame before is shown only now: a software rasteriser draws it on
+    // its own threads while this frame's logic runs.
+    im.present();
     const UiDrawList ui = buildUiDrawList(engine.scenes(), w, h);
     im.renderer->drawFrame(engine.scenes(), w, h, &ui);
     if (!screenshotPath.empty()) ScreenCapture::request(screenshotPath);
@@ -140,7 +152,8 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
             screenshotWritten_ = !written.empty() && written.back() == std::filesystem::path(screenshotPath);
         }
     }
-    SDL_GL_SwapWindow(im.window);
+    glFlush();  // start drawing now; shown at the next frame (or when the run ends)
+    im.framePending = true;
     engine.finishFrame();
     return true;
 }
@@ -178,6 +191,7 @@ uint64_t WindowApp::run(Engine& engine, const RunOptions& opt) {
         ++frames;
         gameSeconds += dt;
     }
+    im.present();
     // A run that the game or the player ended early wrote no screenshot;
     // main reports that.
     return frames;
