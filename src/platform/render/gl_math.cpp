@@ -131,6 +131,11 @@ Mat4 Mat4::affineInverse() const {
     return r;
 }
 
+float Mat4::determinant3() const {
+    return at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) - at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
+           at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
+}
+
 std::array<float, 9> Mat4::normalMatrix() const {
     Mat4 inv = affineInverse();
     // Transpose of the inverse's upper 3x3, column-major.

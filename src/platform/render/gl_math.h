@@ -40,6 +40,8 @@ struct Mat4 {
     Vec3 project(Vec3 p) const;
     // Inverse of a matrix made of rotation, translation and positive scale.
     Mat4 affineInverse() const;
+    // Determinant of the upper 3x3: negative for a mirroring matrix.
+    float determinant3() const;
     // The inverse transpose of the upper 3x3, for normals (column-major 3x3).
     std::array<float, 9> normalMatrix() const;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/render/gl_math.h"
+#include "platform/render/gpu_cache.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/render_registry.h"
 #include "platform/render/shaders.h"
@@ -20,130 +21,6 @@
 namespace mivrel {
 
 namespace {
-
-// ----------------------------------------------------------------- programs
-
-GLuint compileShader(GLenum kind, const std::string& src, std::string* err) {
-    GLuint s = glCreateShader(kind);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        if (err) *err += log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-struct Program {
-    GLuint id = 0;
-    std::unordered_map<std::string, GLint> loc;
-    GLint operator[](const char* name) {
-        auto it = loc.find(name);
-        if (it != loc.end()) return it->second;
-        GLint l = glGetUniformLocation(id, name);
-        loc.emplace(name, l);
-        return l;
-    }
-};
-
-bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::string* err,
-                  const char* defines = "") {
-    GLuint v = compileShader(GL_VERTEX_SHADER, shaders::prefix(gles, false) + defines + vs, err);
-    GLuint f = compileShader(GL_FRAGMENT_SHADER, shaders::prefix(gles, true) + defines + fs, err);
-    if (!v || !f) return false;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        if (err) *err += log;
-        glDeleteProgram(p);
-        return false;
-    }
-    out.id = p;
-    return true;
-}
-
-// ------------------------------------------------------------- GPU objects
-
-struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    struct Range {
-        GLsizei first = 0, count = 0;
-    };
-    std::vector<Range> submeshes;
-    Aabb bounds;
-    uint64_t version = 0;
-    std::weak_ptr<const Mesh> owner;
-    void release() {
-        if (vao) glDeleteVertexArrays(1, &vao);
-        if (vbo) glDeleteBuffers(1, &vbo);
-        if (ibo) glDeleteBuffers(1, &ibo);
-        vao = vbo = ibo = 0;
-    }
-};
-
-struct GpuTexture {
-    GLuint id = 0;
-    uint64_t version = 0;
-    std::weak_ptr<Image> owner;
-};
-
-struct GpuBatch {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;
-    BatchLook look;
-    Aabb bounds;
-    std::vector<BatchPiece> pieces;
-    void release() {
-        if (vao) glDeleteVertexArrays(1, &vao);
-        if (vbo) glDeleteBuffers(1, &vbo);
-        if (ibo) glDeleteBuffers(1, &ibo);
-        vao = vbo = ibo = 0;
-    }
-};
-
-struct GpuCell {
-    uint64_t version = 0;
-    Aabb bounds;
-    std::vector<GpuBatch> batches;
-    bool seen = false;
-};
-
-struct Vertex {
-    float p[3], n[3], uv[2];
-    uint8_t c[4];
-};
-
-uint8_t unorm(float v) { return static_cast<uint8_t>(std::lround(clampf(v, 0.f, 1.f) * 255.f)); }
-
-// Smooth normals for meshes made without them.
-std::vector<Vec3> computeNormals(const Mesh& m) {
-    std::vector<Vec3> n(m.positions.size());
-    for (const auto& sub : m.submeshes)
-        for (size_t t = 0; t + 2 < sub.size(); t += 3) {
-            const uint32_t a = sub[t], b = sub[t + 1], c = sub[t + 2];
-            if (a >= n.size() || b >= n.size() || c >= n.size()) continue;
-            const Vec3 fn = cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
-            n[a] += fn;
-            n[b] += fn;
-            n[c] += fn;
-        }
-    for (Vec3& v : n) v = v.sqrLength() > 0 ? v.normalized() : Vec3{0, 1, 0};
-    return n;
-}
 
 // A moving renderer placed for this frame.
 struct Placed {
@@ -162,12 +39,6 @@ struct DrawItem {
     float distance;
     bool mirrored;
 };
-
-float determinant3(const Mat4& m) {
-    return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
-           m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
-           m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
-}
 
 // What the frame's lighting comes from.
 struct Lighting {
@@ -196,25 +67,21 @@ struct GlRenderer::Impl {
         if (specular > 0) return textured ? litGloss : litGlossPlain;
         return textured ? lit : litPlain;
     }
-    GLuint whiteTex = 0, particleTex = 0, skyFallbackTex = 0;
+    GpuCache cache;
+    GLuint particleTex = 0, skyFallbackTex = 0;
     GpuMesh skyDome;
     GLuint dynVao = 0, dynVbo = 0;  // particles
     GLuint uiVao = 0, uiVbo = 0;
-    std::unordered_map<const Mesh*, GpuMesh> meshes;
-    std::unordered_map<const Image*, GpuTexture> textures;
-    std::unordered_map<int64_t, GpuCell> cells;
-    StaticBatcher batcher;
     uint64_t frame = 0;
     Stats* stats = nullptr;
 
+    GLuint texture(const Texture& t) { return cache.texture(t); }
+    static bool usesTexture(const Texture& t) { return GpuCache::usesTexture(t); }
+
     ~Impl() {
-        for (auto& [k, m] : meshes) m.release();
-        for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
-        for (auto& [k, c] : cells)
-            for (auto& b : c.batches) b.release();
         skyDome.release();
-        GLuint texs[] = {whiteTex, particleTex, skyFallbackTex};
-        glDeleteTextures(3, texs);
+        GLuint texs[] = {particleTex, skyFallbackTex};
+        glDeleteTextures(2, texs);
         GLuint vaos[] = {dynVao, uiVao}, vbos[] = {dynVbo, uiVbo};
         glDeleteVertexArrays(2, vaos);
         glDeleteBuffers(2, vbos);
@@ -223,197 +90,8 @@ struct GlRenderer::Impl {
     }
 
     // --------------------------------------------------------- uploads
-    GLuint uploadImage(const Image& img, GLuint existing) {
-        GLuint id = existing;
-        if (!id) glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        // Rows go bottom-up so that v = 0 is the picture's bottom edge, as
-        // mesh texture coordinates expect.
-        std::vector<uint8_t> flipped(img.rgba.size());
-        const size_t row = static_cast<size_t>(img.width) * 4;
-        for (int y = 0; y < img.height; ++y)
-            std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     flipped.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        // No anisotropic filtering: Mesa's software rasteriser stalls on it.
-        if (stats) ++stats->texturesUploaded;
-        return id;
-    }
-
-    static bool usesTexture(const Texture& t) { return t && t->width > 0 && t->height > 0; }
-
     static bool pieceVisible(const BatchPiece& p, const Frustum& f, Vec3 camPos, float drawDist) {
         return f.intersects(p.bounds) && distance(p.bounds.center(), camPos) - p.bounds.extents().length() <= drawDist;
-    }
-
-    GLuint texture(const Texture& t) {
-        if (!t || t->width <= 0 || t->height <= 0 ||
-            t->rgba.size() != static_cast<size_t>(t->width) * t->height * 4)
-            return whiteTex;
-        auto it = textures.find(t.get());
-        if (it != textures.end()) {
-            GpuTexture& g = it->second;
-            if (g.owner.expired() || g.owner.lock() != t) {  // an old image's address, reused
-                g.owner = t;
-                g.version = t->version;
-                g.id = uploadImage(*t, g.id);
-            } else if (g.version != t->version) {
-                g.version = t->version;
-                g.id = uploadImage(*t, g.id);
-            }
-            return g.id;
-        }
-        GpuTexture g;
-        g.owner = t;
-        g.version = t->version;
-        g.id = uploadImage(*t, 0);
-        textures.emplace(t.get(), g);
-        return g.id;
-    }
-
-    void uploadMesh(GpuMesh& g, const Mesh& m) {
-        g.release();
-        std::vector<Vec3> normals;
-        const std::vector<Vec3>* nsrc = &m.normals;
-        if (m.normals.size() != m.positions.size()) {
-            normals = computeNormals(m);
-            nsrc = &normals;
-        }
-        std::vector<Vertex> verts(m.positions.size());
-        for (size_t i = 0; i < verts.size(); ++i) {
-            const Vec3 p = m.positions[i], n = (*nsrc)[i];
-            const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
-            const Color c = i < m.colors.size() ? m.colors[i] : Color{1, 1, 1, 1};
-            verts[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a)}};
-        }
-        std::vector<uint32_t> idx;
-        g.submeshes.clear();
-        for (const auto& sub : m.submeshes) {
-            GpuMesh::Range r;
-            r.first = static_cast<GLsizei>(idx.size());
-            for (size_t t = 0; t + 2 < sub.size(); t += 3) {
-                if (sub[t] >= verts.size() || sub[t + 1] >= verts.size() || sub[t + 2] >= verts.size()) continue;
-                idx.insert(idx.end(), {sub[t], sub[t + 1], sub[t + 2]});
-            }
-            r.count = static_cast<GLsizei>(idx.size()) - r.first;
-            g.submeshes.push_back(r);
-        }
-        glGenVertexArrays(1, &g.vao);
-        glBindVertexArray(g.vao);
-        glGenBuffers(1, &g.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
-                     GL_STATIC_DRAW);
-        glGenBuffers(1, &g.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
-        if (m.colors.empty()) {
-            glDisableVertexAttribArray(3);  // the constant white of the frame
-        } else {
-            glEnableVertexAttribArray(3);
-            glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(32));
-        }
-        glBindVertexArray(0);
-        g.bounds = meshBounds(m);
-        g.version = m.version;
-        if (stats) ++stats->meshesUploaded;
-    }
-
-    const GpuMesh* mesh(const MeshPtr& m) {
-        if (!m || m->positions.empty()) return nullptr;
-        auto [it, fresh] = meshes.try_emplace(m.get());
-        GpuMesh& g = it->second;
-        if (fresh || g.owner.expired() || g.owner.lock() != m || g.version != m->version) {
-            g.owner = m;
-            uploadMesh(g, *m);
-        }
-        return &g;
-    }
-
-    void uploadCell(GpuCell& gc, const BatchCell& cell) {
-        for (auto& b : gc.batches) b.release();
-        gc.batches.clear();
-        gc.version = cell.version;
-        gc.bounds = cell.bounds;
-        for (const Batch& b : cell.batches) {
-            GpuBatch g;
-            g.look = b.look;
-            g.bounds = b.bounds;
-            g.pieces = b.pieces;
-            g.count = static_cast<GLsizei>(b.indices.size());
-            glGenVertexArrays(1, &g.vao);
-            glBindVertexArray(g.vao);
-            glGenBuffers(1, &g.vbo);
-            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(BatchVertex)),
-                         b.vertices.data(), GL_STATIC_DRAW);
-            glGenBuffers(1, &g.ibo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * 4), b.indices.data(),
-                         GL_STATIC_DRAW);
-            const GLsizei st = sizeof(BatchVertex);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(0));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(12));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(24));
-            glEnableVertexAttribArray(3);
-            glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, reinterpret_cast<void*>(32));
-            glBindVertexArray(0);
-            gc.batches.push_back(g);
-        }
-    }
-
-    void syncBatches() {
-        batcher.update(RenderRegistry::get().renderers());
-        if (stats) stats->cellsRebuilt = batcher.rebuiltLastUpdate();
-        for (auto& [k, c] : cells) c.seen = false;
-        for (const auto& [key, cell] : batcher.cells()) {
-            GpuCell& gc = cells[key];
-            gc.seen = true;
-            if (gc.version != cell.version) uploadCell(gc, cell);
-        }
-        for (auto it = cells.begin(); it != cells.end();) {
-            if (!it->second.seen) {
-                for (auto& b : it->second.batches) b.release();
-                it = cells.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    // GPU copies whose mesh or image is gone are let go now and then.
-    void purge() {
-        for (auto it = meshes.begin(); it != meshes.end();) {
-            if (it->second.owner.expired()) {
-                it->second.release();
-                it = meshes.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = textures.begin(); it != textures.end();) {
-            if (it->second.owner.expired()) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures.erase(it);
-            } else {
-                ++it;
-            }
-        }
     }
 
     // ------------------------------------------------------- set-up
@@ -434,8 +112,6 @@ struct GlRenderer::Impl {
         if (!buildProgram(particle, gles, shaders::kParticleVertex, shaders::kParticleFragment, err)) return false;
         if (!buildProgram(ui, gles, shaders::kUiVertex, shaders::kUiFragment, err)) return false;
 
-        Image white(1, 1, "white");
-        whiteTex = uploadImage(white, 0);
         Image dot(32, 32, "particle");
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
@@ -446,12 +122,12 @@ struct GlRenderer::Impl {
                 p[0] = p[1] = p[2] = 255;
                 p[3] = static_cast<uint8_t>(255 * a * a * (3 - 2 * a));
             }
-        particleTex = uploadImage(dot, 0);
+        particleTex = cache.uploadImage(dot);
         Image fallback = defaultSkyImage();
-        skyFallbackTex = uploadImage(fallback, 0);
+        skyFallbackTex = cache.uploadImage(fallback);
         MeshPtr dome = makeSkyDome();
         skyDome.owner = dome;
-        uploadMesh(skyDome, *dome);
+        cache.uploadMesh(skyDome, *dome);
 
         glGenVertexArrays(1, &dynVao);
         glGenBuffers(1, &dynVbo);
@@ -635,7 +311,7 @@ struct GlRenderer::Impl {
         solids.reserve(opaque.size() + cutout.size() + 64);
         for (const auto* list : {&opaque, &cutout})
             for (const DrawItem& it : *list) solids.push_back({it.material->drawOrder, it.distance, &it, nullptr});
-        for (const auto& [key, gc] : cells) {
+        for (const auto& [key, gc] : cache.cells()) {
             const float d = distance(gc.bounds.center(), camPos) - gc.bounds.extents().length();
             if (!frustum.intersects(gc.bounds) || d > drawDist) {
                 stats->batchesCulled += static_cast<int>(gc.batches.size());
@@ -859,8 +535,8 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     Impl& im = *impl_;
     stats_ = Stats{};
     ++im.frame;
-    if (im.frame % 120 == 0) im.purge();
-    im.syncBatches();
+    if (im.frame % 120 == 0) im.cache.purge();
+    im.cache.syncBatches(RenderRegistry::get().renderers());
 
     const Lighting light = im.gatherLighting(scenes);
     std::vector<Camera*> cams;
@@ -871,11 +547,11 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     std::vector<Placed> dynamics;
     for (MeshRenderer* r : RenderRegistry::get().renderers()) {
         if (!r->enabled || !r->mesh || StaticBatcher::batchable(*r) || !isLive(*r)) continue;
-        const GpuMesh* gm = im.mesh(r->mesh);
+        const GpuMesh* gm = im.cache.mesh(r->mesh);
         if (!gm) continue;
         Placed p{r, gm, worldMatrix(r->transform()), {}, false};
         p.bounds = transformAabb(gm->bounds, p.model);
-        p.mirrored = determinant3(p.model) < 0;
+        p.mirrored = p.model.determinant3() < 0;
         dynamics.push_back(p);
     }
 
@@ -889,6 +565,10 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     for (Camera* c : cams) im.drawCamera(*c, w, h, light, dynamics);
     stats_.cameras = static_cast<int>(cams.size());
     if (ui) im.drawUi(*ui, w, h);
+    const GpuCache::Counts counts = im.cache.takeCounts();
+    stats_.texturesUploaded = counts.texturesUploaded;
+    stats_.meshesUploaded = counts.meshesUploaded;
+    stats_.cellsRebuilt = counts.cellsRebuilt;
     glBindVertexArray(0);
 }
 

@@ -38,12 +38,6 @@ uint64_t rendererHash(const MeshRenderer& r, const MeshRendererCache& c) {
     return h;
 }
 
-float determinant3(const Mat4& m) {
-    return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
-           m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
-           m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
-}
-
 uint8_t toByte(float f) { return static_cast<uint8_t>(std::lround(clampf(f, 0.f, 1.f) * 255.f)); }
 
 }  // namespace
@@ -123,7 +117,7 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
         const bool hasNormals = mesh.normals.size() == mesh.positions.size();
         const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
         const bool hasColors = mesh.colors.size() == mesh.positions.size();
-        const bool mirrored = determinant3(c.world) < 0;
+        const bool mirrored = c.world.determinant3() < 0;
         for (size_t si = 0; si < mesh.submeshes.size(); ++si) {
             const auto& idx = mesh.submeshes[si];
             if (idx.empty()) continue;
@@ -134,7 +128,8 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
             for (Batch& b : cell.batches)
                 if (b.look == look) batch = &b;
             if (!batch) {
-                cell.batches.push_back(Batch{look, {}, {}, {}});
+                cell.batches.push_back(Batch{});
+                cell.batches.back().look = look;
                 batch = &cell.batches.back();
             }
             // Vertices of this submesh only, renumbered.

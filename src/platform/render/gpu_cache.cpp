@@ -1,0 +1,298 @@
+#include "platform/render/gpu_cache.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/render/renderer_components.h"
+#include "platform/render/shaders.h"
+
+namespace mivrel {
+
+namespace {
+
+GLuint compileShader(GLenum kind, const std::string& src, std::string* err) {
+    GLuint s = glCreateShader(kind);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (err) *err += log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+struct Vertex {
+    float p[3], n[3], uv[2];
+    uint8_t c[4];
+};
+
+uint8_t unorm(float v) { return static_cast<uint8_t>(std::lround(clampf(v, 0.f, 1.f) * 255.f)); }
+
+// Smooth normals for meshes made without them.
+std::vector<Vec3> computeNormals(const Mesh& m) {
+    std::vector<Vec3> n(m.positions.size());
+    for (const auto& sub : m.submeshes)
+        for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+            const uint32_t a = sub[t], b = sub[t + 1], c = sub[t + 2];
+            if (a >= n.size() || b >= n.size() || c >= n.size()) continue;
+            const Vec3 fn = cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+            n[a] += fn;
+            n[b] += fn;
+            n[c] += fn;
+        }
+    for (Vec3& v : n) v = v.sqrLength() > 0 ? v.normalized() : Vec3{0, 1, 0};
+    return n;
+}
+
+}  // namespace
+
+bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::string* err, const char* defines) {
+    GLuint v = compileShader(GL_VERTEX_SHADER, shaders::prefix(gles, false) + defines + vs, err);
+    GLuint f = compileShader(GL_FRAGMENT_SHADER, shaders::prefix(gles, true) + defines + fs, err);
+    if (!v || !f) return false;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (err) *err += log;
+        glDeleteProgram(p);
+        return false;
+    }
+    out.id = p;
+    return true;
+}
+
+void GpuMesh::release() {
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (ibo) glDeleteBuffers(1, &ibo);
+    vao = vbo = ibo = 0;
+}
+
+void GpuBatch::release() {
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (ibo) glDeleteBuffers(1, &ibo);
+    vao = vbo = ibo = 0;
+}
+
+GpuCache::GpuCache() {
+    Image white(1, 1, "white");
+    white_ = uploadImage(white);
+    counts_ = {};
+}
+
+GpuCache::~GpuCache() {
+    for (auto& [k, m] : meshes_) m.release();
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [k, c] : cells_)
+        for (auto& b : c.batches) b.release();
+    glDeleteTextures(1, &white_);
+}
+
+GpuCache::Counts GpuCache::takeCounts() {
+    Counts c = counts_;
+    counts_ = {};
+    return c;
+}
+
+GLuint GpuCache::uploadImage(const Image& img, GLuint existing) {
+    GLuint id = existing;
+    if (!id) glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    // Rows go bottom-up so that v = 0 is the picture's bottom edge, as
+    // mesh texture coordinates expect.
+    std::vector<uint8_t> flipped(img.rgba.size());
+    const size_t row = static_cast<size_t>(img.width) * 4;
+    for (int y = 0; y < img.height; ++y)
+        std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    // No anisotropic filtering: Mesa's software rasteriser stalls on it.
+    ++counts_.texturesUploaded;
+    return id;
+}
+
+GLuint GpuCache::texture(const Texture& t) {
+    if (!t || t->width <= 0 || t->height <= 0 ||
+        t->rgba.size() != static_cast<size_t>(t->width) * t->height * 4)
+        return white_;
+    auto it = textures_.find(t.get());
+    if (it != textures_.end()) {
+        GpuTexture& g = it->second;
+        if (g.owner.expired() || g.owner.lock() != t) {  // an old image's address, reused
+            g.owner = t;
+            g.version = t->version;
+            g.id = uploadImage(*t, g.id);
+        } else if (g.version != t->version) {
+            g.version = t->version;
+            g.id = uploadImage(*t, g.id);
+        }
+        return g.id;
+    }
+    GpuTexture g;
+    g.owner = t;
+    g.version = t->version;
+    g.id = uploadImage(*t, 0);
+    textures_.emplace(t.get(), g);
+    return g.id;
+}
+
+void GpuCache::uploadMesh(GpuMesh& g, const Mesh& m) {
+    g.release();
+    std::vector<Vec3> normals;
+    const std::vector<Vec3>* nsrc = &m.normals;
+    if (m.normals.size() != m.positions.size()) {
+        normals = computeNormals(m);
+        nsrc = &normals;
+    }
+    std::vector<Vertex> verts(m.positions.size());
+    for (size_t i = 0; i < verts.size(); ++i) {
+        const Vec3 p = m.positions[i], n = (*nsrc)[i];
+        const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
+        const Color c = i < m.colors.size() ? m.colors[i] : Color{1, 1, 1, 1};
+        verts[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a)}};
+    }
+    std::vector<uint32_t> idx;
+    g.submeshes.clear();
+    for (const auto& sub : m.submeshes) {
+        GpuMesh::Range r;
+        r.first = static_cast<GLsizei>(idx.size());
+        for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+            if (sub[t] >= verts.size() || sub[t + 1] >= verts.size() || sub[t + 2] >= verts.size()) continue;
+            idx.insert(idx.end(), {sub[t], sub[t + 1], sub[t + 2]});
+        }
+        r.count = static_cast<GLsizei>(idx.size()) - r.first;
+        g.submeshes.push_back(r);
+    }
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
+    if (m.colors.empty()) {
+        glDisableVertexAttribArray(3);  // the constant white of the frame
+    } else {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(32));
+    }
+    glBindVertexArray(0);
+    g.bounds = meshBounds(m);
+    g.version = m.version;
+    ++counts_.meshesUploaded;
+}
+
+const GpuMesh* GpuCache::mesh(const MeshPtr& m) {
+    if (!m || m->positions.empty()) return nullptr;
+    auto [it, fresh] = meshes_.try_emplace(m.get());
+    GpuMesh& g = it->second;
+    if (fresh || g.owner.expired() || g.owner.lock() != m || g.version != m->version) {
+        g.owner = m;
+        uploadMesh(g, *m);
+    }
+    return &g;
+}
+
+void GpuCache::uploadCell(GpuCell& gc, const BatchCell& cell) {
+    for (auto& b : gc.batches) b.release();
+    gc.batches.clear();
+    gc.version = cell.version;
+    gc.bounds = cell.bounds;
+    for (const Batch& b : cell.batches) {
+        GpuBatch g;
+        g.look = b.look;
+        g.bounds = b.bounds;
+        g.pieces = b.pieces;
+        g.count = static_cast<GLsizei>(b.indices.size());
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(BatchVertex)),
+                     b.vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * 4), b.indices.data(),
+                     GL_STATIC_DRAW);
+        const GLsizei st = sizeof(BatchVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(24));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, reinterpret_cast<void*>(32));
+        glBindVertexArray(0);
+        gc.batches.push_back(g);
+    }
+}
+
+void GpuCache::syncBatches(const std::vector<MeshRenderer*>& renderers) {
+    batcher_.update(renderers);
+    counts_.cellsRebuilt += batcher_.rebuiltLastUpdate();
+    for (auto& [k, c] : cells_) c.seen = false;
+    for (const auto& [key, cell] : batcher_.cells()) {
+        GpuCell& gc = cells_[key];
+        gc.seen = true;
+        if (gc.version != cell.version) uploadCell(gc, cell);
+    }
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        if (!it->second.seen) {
+            for (auto& b : it->second.batches) b.release();
+            it = cells_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GpuCache::purge() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.owner.expired()) {
+            it->second.release();
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace mivrel

@@ -1,0 +1,112 @@
+// The GPU's copies of what the scenes hold: shader programs, meshes,
+// textures and the static batches' cells. Copies are made on first use and
+// again when a mesh's or an image's `version` moves, and let go once their
+// mesh or image is gone. Needs a current GL context (the renderer's).
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/gl_math.h"
+#include "platform/render/image.h"
+#include "platform/render/mesh.h"
+#include "platform/render/static_batcher.h"
+
+namespace mivrel {
+
+// A linked shader program and its uniforms, looked up by name once.
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> loc;
+    GLint operator[](const char* name) {
+        auto it = loc.find(name);
+        if (it != loc.end()) return it->second;
+        GLint l = glGetUniformLocation(id, name);
+        loc.emplace(name, l);
+        return l;
+    }
+};
+
+// Builds `out` from the shared sources with the version line of GL or GLES
+// and `defines` in front; the compiler's complaint goes to `err`.
+bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::string* err, const char* defines = "");
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    struct Range {
+        GLsizei first = 0, count = 0;
+    };
+    std::vector<Range> submeshes;
+    Aabb bounds;
+    uint64_t version = 0;
+    std::weak_ptr<const Mesh> owner;
+    void release();
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    uint64_t version = 0;
+    std::weak_ptr<Image> owner;
+};
+
+struct GpuBatch {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    BatchLook look;
+    Aabb bounds;
+    std::vector<BatchPiece> pieces;
+    void release();
+};
+
+struct GpuCell {
+    uint64_t version = 0;
+    Aabb bounds;
+    std::vector<GpuBatch> batches;
+    bool seen = false;
+};
+
+class GpuCache {
+public:
+    GpuCache();
+    ~GpuCache();
+    GpuCache(const GpuCache&) = delete;
+    GpuCache& operator=(const GpuCache&) = delete;
+
+    // The texture of an image (a plain white one for none or a broken one).
+    GLuint texture(const Texture& t);
+    static bool usesTexture(const Texture& t) { return t && t->width > 0 && t->height > 0; }
+    // The GPU copy of a mesh; nullptr for none or an empty one.
+    const GpuMesh* mesh(const MeshPtr& m);
+
+    // A texture of the renderer's own (the caller deletes it).
+    GLuint uploadImage(const Image& img, GLuint existing = 0);
+    void uploadMesh(GpuMesh& g, const Mesh& m);
+
+    // Brings the static batches up to date with the renderers given.
+    void syncBatches(const std::vector<MeshRenderer*>& renderers);
+    const std::unordered_map<int64_t, GpuCell>& cells() const { return cells_; }
+    // Lets go of copies whose mesh or image is gone.
+    void purge();
+
+    struct Counts {
+        int texturesUploaded = 0, meshesUploaded = 0, cellsRebuilt = 0;
+    };
+    // Counted since the last call.
+    Counts takeCounts();
+
+private:
+    void uploadCell(GpuCell& gc, const BatchCell& cell);
+
+    GLuint white_ = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const Image*, GpuTexture> textures_;
+    std::unordered_map<int64_t, GpuCell> cells_;
+    StaticBatcher batcher_;
+    Counts counts_;
+};
+
+}  // namespace mivrel
