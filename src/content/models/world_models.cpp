@@ -253,6 +253,16 @@ GameObject& makeParkingBay(Scene& s, Vec3 center, float yawDegrees, Vec2 size) {
     return g;
 }
 
+GameObject& makePaintedLine(Scene& s, Vec3 from, Vec3 to, float width) {
+    const Vec3 d = to - from;
+    const float len = std::sqrt(d.x * d.x + d.z * d.z);
+    MeshBuilder b;
+    b.quad({-width / 2, 0.03f, -len / 2}, {-width / 2, 0.03f, len / 2}, {width / 2, 0.03f, len / 2}, {width / 2, 0.03f, -len / 2});
+    GameObject& g = kit::part(s, "line", nullptr, b.build(), {kit::matte(rgb(214, 214, 204))}, true);
+    g.transform().setPositionAndRotation((from + to) * 0.5f, Quat::euler(0, std::atan2(d.x, d.z) * kRad2Deg, 0));
+    return g;
+}
+
 GameObject& makeBarrier(Scene& s, Vec3 from, Vec3 to, float height) {
     const Vec3 d = to - from;
     const float len = std::sqrt(d.x * d.x + d.z * d.z);

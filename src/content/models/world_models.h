@@ -49,6 +49,8 @@ GameObject& makeBlock(Scene& s, Vec3 base, Vec3 size, float yawDegrees = 0, int 
 GameObject& makeCoin(Scene& s, Vec3 center, float radius = 0.7f);
 // A parking bay outline, `size` = (width, length), its length along yaw.
 GameObject& makeParkingBay(Scene& s, Vec3 center, float yawDegrees, Vec2 size = {3, 6});
+// A painted line on the ground from `from` to `to` (lanes, grids on a yard).
+GameObject& makePaintedLine(Scene& s, Vec3 from, Vec3 to, float width = 0.2f);
 // A red-and-white barrier wall from `from` to `to`.
 GameObject& makeBarrier(Scene& s, Vec3 from, Vec3 to, float height = 1.0f);
 GameObject& makeTrafficCone(Scene& s, Vec3 base);

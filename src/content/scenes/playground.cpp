@@ -40,6 +40,11 @@ void field(Scene& s) {
     GameObject& grass = makeGround(s, {0, 0, 0}, {1200, 1200}, Surface::Grass);
     solidBox(grass, {1200, 1, 1200}, {0, -0.5f, 0});
     makeGround(s, {0, 0.01f, 0}, {160, 160}, Surface::Asphalt);
+    // A grid painted on the yard: something for the eye to measure speed by.
+    for (int k = -3; k <= 3; ++k) {
+        makePaintedLine(s, {k * 20.f, 0, -78}, {k * 20.f, 0, 78}, 0.25f);
+        makePaintedLine(s, {-78, 0, k * 20.f}, {78, 0, k * 20.f}, 0.25f);
+    }
 
     // A road round the square, with junctions at the corners.
     const float r = 100;
