@@ -258,11 +258,11 @@ void BM_ManyStaticsStep(benchmark::State& state) {
     const int count = int(state.range(0));
     p.engine->scenes().registerScene("city", [count](Scene& s) {
         cityBoxes(s, count);
-        CarSpec spec;
-        spec.tag = "0";
-        spec.player = true;
-        spec.position = {0, 0, -470};
-        makeCar(s, spec);
+        CarDescription desc;
+        desc.tag = "0";
+        desc.player = true;
+        desc.position = {0, 0, -470};
+        makeCar(s, desc);
     });
     p.engine->scenes().openNow("city");
     Scene& s = p.engine->scene();
@@ -279,9 +279,9 @@ void BM_ManyStaticsPlain(benchmark::State& state) {
     const int count = int(state.range(0));
     p.engine->scenes().registerScene("city", [count](Scene& s) {
         cityBoxes(s, count);
-        CarSpec spec;
-        spec.position = {0, 0, -470};
-        makeCar(s, spec);
+        CarDescription desc;
+        desc.position = {0, 0, -470};
+        makeCar(s, desc);
     });
     p.engine->scenes().openNow("city");
     PlainWorld w(p.engine->scene());

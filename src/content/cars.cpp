@@ -59,25 +59,25 @@ void tuneDriver(CarAIControl& ai) {
 
 }  // namespace
 
-Car makeCar(Scene& s, const CarSpec& spec) {
-    const PlayerCarTuning& table = spec.tuning ? *spec.tuning : playerCarTuning(spec.carIndex);
+Car makeCar(Scene& s, const CarDescription& desc) {
+    const PlayerCarTuning& table = desc.tuning ? *desc.tuning : playerCarTuning(desc.carIndex);
     const CarTuning& t = table.drive;
     const CarBodyShape& b = table.body;
     Car car;
 
-    GameObject& root = s.createObject(spec.name);
-    root.setTag(spec.tag);
-    root.transform().setPositionAndRotation(spec.position + Vec3{0, 0.05f, 0}, Quat::euler(0, spec.yaw, 0));
+    GameObject& root = s.createObject(desc.name);
+    root.setTag(desc.tag);
+    root.transform().setPositionAndRotation(desc.position + Vec3{0, 0.05f, 0}, Quat::euler(0, desc.yaw, 0));
     car.root = &root;
 
-    if (spec.model) car.model = &spec.model(s, spec.carIndex, &root.transform());
-    addColliders(s, root.transform(), b, spec.tag);
+    if (desc.model) car.model = &desc.model(s, desc.carIndex, &root.transform());
+    addColliders(s, root.transform(), b, desc.tag);
 
     // Wheels hang from mounts placed so that, under the car's weight, each
     // wheel rests on the ground at its radius.
     const float staticCompression = t.mass * kGravity / 4 / t.spring;
     const float mountY = t.wheelRadius + t.suspensionDistance - staticCompression;
-    GameObject& hub = child(s, "wheels", root.transform(), {}, spec.tag);
+    GameObject& hub = child(s, "wheels", root.transform(), {}, desc.tag);
     for (int i = 0; i < 4; ++i) {
         const bool left = i % 2 == 0, front = i < 2;
         Vec3 at{(left ? -1 : 1) * b.track / 2, mountY, b.axleShift + (front ? 1 : -1) * b.wheelBase / 2};
@@ -89,7 +89,7 @@ Car makeCar(Scene& s, const CarSpec& spec) {
             at.z = v.z;
         }
         GameObject& w = child(s, std::string("Wheel") + (front ? "F" : "R") + (left ? "L" : "R"), hub.transform(), at,
-                              spec.tag);
+                              desc.tag);
         Wheel& wheel = w.addComponent<Wheel>();
         wheel.radius = t.wheelRadius;
         wheel.suspensionDistance = t.suspensionDistance;
@@ -126,15 +126,15 @@ Car makeCar(Scene& s, const CarSpec& spec) {
         if (Transform* r = findDeep(car.model->transform(), "light2")) rightLight = &r->gameObject();
     }
     if (!leftLight) {
-        leftLight = &child(s, "leftfrontlight", root.transform(), {-b.width * 0.35f, b.belt, b.length / 2}, spec.tag);
+        leftLight = &child(s, "leftfrontlight", root.transform(), {-b.width * 0.35f, b.belt, b.length / 2}, desc.tag);
         leftLight->setActive(false);
     }
     if (!rightLight) {
-        rightLight = &child(s, "rightfrontlight", root.transform(), {b.width * 0.35f, b.belt, b.length / 2}, spec.tag);
+        rightLight = &child(s, "rightfrontlight", root.transform(), {b.width * 0.35f, b.belt, b.length / 2}, desc.tag);
         rightLight->setActive(false);
     }
 
-    if (spec.player) {
+    if (desc.player) {
         CarUserControl& user = root.addComponent<CarUserControl>();
         user.leftfrontlight = leftLight;
         user.rightfrontlight = rightLight;
@@ -143,12 +143,12 @@ Car makeCar(Scene& s, const CarSpec& spec) {
             if (Transform* head = findDeep(car.model->transform(), "head")) user.truckhead = head;
         car.user = &user;
     }
-    if (spec.computer) {
-        GameObject& target = s.createObject(spec.name + " target");
+    if (desc.computer) {
+        GameObject& target = s.createObject(desc.name + " target");
         target.transform().setPositionAndRotation(root.transform().transformPoint({0, 0, 8}), root.transform().rotation());
         car.target = &target;
         RouteFollower& follower = root.addComponent<RouteFollower>();
-        follower.circuit = spec.circuit;
+        follower.circuit = desc.circuit;
         follower.target = &target.transform();
         follower.lookAheadForTargetOffset = 6;
         follower.lookAheadForTargetFactor = 0.25f;

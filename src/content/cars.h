@@ -34,7 +34,7 @@ struct PlayerCarTuning;
 // unit) the player input's truckhead.
 using CarModelMaker = std::function<GameObject&(Scene&, int carIndex, Transform* parent)>;
 
-struct CarSpec {
+struct CarDescription {
     int carIndex = 0;                     // 0..9, the row of the tuning table
     const PlayerCarTuning* tuning = nullptr;  // instead of the table's row (the trucks)
     std::string name = "car";
@@ -60,6 +60,6 @@ struct Car {
     GameObject* model = nullptr;
 };
 
-Car makeCar(Scene& scene, const CarSpec& spec);
+Car makeCar(Scene& scene, const CarDescription& desc);
 
 }  // namespace mivrel

@@ -19,9 +19,9 @@ TEST(EngineSound, PitchRisesWithTheCarsSpeedAndTheCarsSourcesKeepTheirOrder) {
     EngineSound* engine = nullptr;
     size_t carSources = 0;
     f.engine->scenes().registerScene("road", [&](Scene& s) {
-        CarSpec spec;
-        spec.position = {0, 0.5f, 0};
-        car = makeCar(s, spec);
+        CarDescription desc;
+        desc.position = {0, 0.5f, 0};
+        car = makeCar(s, desc);
         carSources = car.root->getComponents<AudioSource>().size();
         engine = &addEngineSound(*car.root);
     });

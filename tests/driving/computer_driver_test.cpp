@@ -33,12 +33,12 @@ struct FloatingCar : DrivingFixture {
     Car car;
 
     explicit FloatingCar(const std::string& sceneName) : DrivingFixture(sceneName) {
-        CarSpec spec;
-        spec.name = "autocar1";
-        spec.tag = "1";
-        spec.computer = true;
-        spec.position = {0, 50, 0};
-        car = makeCar(scene(), spec);
+        CarDescription desc;
+        desc.name = "autocar1";
+        desc.tag = "1";
+        desc.computer = true;
+        desc.position = {0, 50, 0};
+        car = makeCar(scene(), desc);
         car.body->useGravity = false;
         car.follower->setEnabled(false);  // the target stays where the test puts it
         car.ai->m_Target = &target.transform();

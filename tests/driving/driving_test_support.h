@@ -33,13 +33,13 @@ struct DrivingFixture : EngineFixture {
         return g;
     }
     Car playerCar(int index = 0, Vec3 at = {0, 0, -2000}) {
-        CarSpec spec;
-        spec.carIndex = index;
-        spec.name = "playercar";
-        spec.tag = "0";
-        spec.player = true;
-        spec.position = at;
-        return makeCar(scene(), spec);
+        CarDescription desc;
+        desc.carIndex = index;
+        desc.name = "playercar";
+        desc.tag = "0";
+        desc.player = true;
+        desc.position = at;
+        return makeCar(scene(), desc);
     }
     static float forwardSpeed(const Car& c) { return dot(c.body->velocity(), c.root->transform().forward()); }
     static float upright(const Car& c) { return dot(c.root->transform().up(), Vec3::up()); }

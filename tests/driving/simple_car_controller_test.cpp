@@ -22,9 +22,9 @@ struct SimpleCarTest : ::testing::Test {
 
     void SetUp() override {
         f.flatGround();
-        CarSpec spec;
-        spec.name = "simplecar";
-        car = makeCar(f.scene(), spec);
+        CarDescription desc;
+        desc.name = "simplecar";
+        car = makeCar(f.scene(), desc);
         auto clip = std::make_shared<AudioClip>();
         clip->samples.assign(44100, 100);
         for (int i = 0; i < 5; ++i) {

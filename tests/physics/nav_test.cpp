@@ -132,23 +132,25 @@ struct SquareRoute : PhysicsFixture {
 };
 
 TEST(WaypointCircuit, PointsAlongAClosedRoute) {
-    SquareRoute r;
-    EXPECT_FLOAT_EQ(r.circuit.length(), 400);
-    struct Case {
-        float d;
-        Vec3 at, dir;
-    };
-    const Case cases[] = {
-        {50, {0, 0, 50}, {0, 0, 1}},     {150, {50, 0, 100}, {1, 0, 0}},
-        {350, {50, 0, 0}, {-1, 0, 0}},   {450, {0, 0, 50}, {0, 0, 1}},  // round again
-        {-50, {50, 0, 0}, {-1, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        auto p = r.circuit.routePoint(c.d);
-        EXPECT_LT(distance(p.position, c.at), 1e-3f) << c.d;
-        EXPECT_LT(distance(p.direction, c.dir), 1e-3f) << c.d;
+    {  // one engine at a time: the plain route goes before the smooth one
+        SquareRoute r;
+        EXPECT_FLOAT_EQ(r.circuit.length(), 400);
+        struct Case {
+            float d;
+            Vec3 at, dir;
+        };
+        const Case cases[] = {
+            {50, {0, 0, 50}, {0, 0, 1}},     {150, {50, 0, 100}, {1, 0, 0}},
+            {350, {50, 0, 0}, {-1, 0, 0}},   {450, {0, 0, 50}, {0, 0, 1}},  // round again
+            {-50, {50, 0, 0}, {-1, 0, 0}},
+        };
+        for (const Case& c : cases) {
+            auto p = r.circuit.routePoint(c.d);
+            EXPECT_LT(distance(p.position, c.at), 1e-3f) << c.d;
+            EXPECT_LT(distance(p.direction, c.dir), 1e-3f) << c.d;
+        }
+        EXPECT_NEAR(r.circuit.nearestDistance({103, 0, 40}), 200 + 60, 1e-3f);
     }
-    EXPECT_NEAR(r.circuit.nearestDistance({103, 0, 40}), 200 + 60, 1e-3f);
     // A smooth route passes through every waypoint too.
     SquareRoute smooth(true);
     EXPECT_LT(distance(smooth.circuit.routePoint(100).position, {0, 0, 100}), 1e-3f);

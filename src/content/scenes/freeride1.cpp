@@ -49,17 +49,17 @@ void buildFreeride1(Scene& s) {
     const Vec3 start = freeride1StartPoint();
     Car cars[10];
     for (int i = 0; i < 10; ++i) {
-        CarSpec spec;
-        spec.carIndex = i;
-        spec.name = "playercar" + std::to_string(i);
-        spec.tag = "0";
-        spec.position = start - Vec3{0, 0.05f, 0};
-        spec.yaw = 0;
-        spec.player = true;
-        spec.model = [](Scene& sc, int index, Transform* parent) -> GameObject& {
+        CarDescription desc;
+        desc.carIndex = i;
+        desc.name = "playercar" + std::to_string(i);
+        desc.tag = "0";
+        desc.position = start - Vec3{0, 0.05f, 0};
+        desc.yaw = 0;
+        desc.player = true;
+        desc.model = [](Scene& sc, int index, Transform* parent) -> GameObject& {
             return makeCarModel(sc, index, parent);
         };
-        cars[i] = makeCar(s, spec);
+        cars[i] = makeCar(s, desc);
         cars[i].root->setActive(false);
     }
 

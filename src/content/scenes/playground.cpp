@@ -101,14 +101,14 @@ void buildPlayground(Scene& s) {
     field(s);
     obstacles(s);
 
-    CarSpec spec;
-    spec.carIndex = kPlaygroundCar;
-    spec.name = "playercar";
-    spec.tag = "0";
-    spec.player = true;
-    spec.position = {0, 0.05f, 0};
-    spec.model = [](Scene& sc, int index, Transform* parent) -> GameObject& { return makeCarModel(sc, index, parent); };
-    Car car = makeCar(s, spec);
+    CarDescription desc;
+    desc.carIndex = kPlaygroundCar;
+    desc.name = "playercar";
+    desc.tag = "0";
+    desc.player = true;
+    desc.position = {0, 0.05f, 0};
+    desc.model = [](Scene& sc, int index, Transform* parent) -> GameObject& { return makeCarModel(sc, index, parent); };
+    Car car = makeCar(s, desc);
     if (car.model) {
         // Red paint, flames, gold rims.
         if (Transform* body = car.model->transform().find("body"))

@@ -116,27 +116,27 @@ void buildTestCircuit(Scene& s, const TestCircuitOptions& options) {
     };
     int slot = 0;
     if (options.playerCar) {
-        CarSpec spec;
-        spec.carIndex = 0;
-        spec.name = "playercar";
-        spec.tag = "0";
-        spec.player = true;
-        spec.position = testCircuitGridSlot(slot++);
-        spec.yaw = kCircuitGridYaw;
-        spec.model = model;
-        makeCar(s, spec);
+        CarDescription desc;
+        desc.carIndex = 0;
+        desc.name = "playercar";
+        desc.tag = "0";
+        desc.player = true;
+        desc.position = testCircuitGridSlot(slot++);
+        desc.yaw = kCircuitGridYaw;
+        desc.model = model;
+        makeCar(s, desc);
     }
     for (int n = 1; n <= options.computerCars; ++n) {
-        CarSpec spec;
-        spec.carIndex = n % 10;
-        spec.name = "autocar" + std::to_string(n);
-        spec.tag = std::to_string(n);
-        spec.computer = true;
-        spec.circuit = &circuit;
-        spec.position = testCircuitGridSlot(slot++);
-        spec.yaw = kCircuitGridYaw;
-        spec.model = model;
-        makeCar(s, spec);
+        CarDescription desc;
+        desc.carIndex = n % 10;
+        desc.name = "autocar" + std::to_string(n);
+        desc.tag = std::to_string(n);
+        desc.computer = true;
+        desc.circuit = &circuit;
+        desc.position = testCircuitGridSlot(slot++);
+        desc.yaw = kCircuitGridYaw;
+        desc.model = model;
+        makeCar(s, desc);
     }
 
     GameObject& cam = s.createObject("Main Camera");

@@ -353,9 +353,9 @@ struct GlRenderer::Impl {
         Program* current = nullptr;
         for (const SolidDraw& d : solids) {
             const bool isCutout = d.item ? d.item->material->alphaCutout : d.batch->look.cutout;
-            const float spec = d.item ? d.item->material->specular : d.batch->look.specular;
+            const float gloss = d.item ? d.item->material->specular : d.batch->look.specular;
             const bool textured = d.item ? usesTexture(d.item->material->mainTexture) : usesTexture(d.batch->look.texture);
-            Program& p = programFor(isCutout, spec, textured);
+            Program& p = programFor(isCutout, gloss, textured);
             if (&p != current) {
                 glUseProgram(p.id);
                 current = &p;

@@ -1,6 +1,8 @@
 #include "platform/scene/engine.h"
 
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -82,7 +84,11 @@ void SceneManager::switchTo(const std::string& name) {
 // ------------------------------------------------------------------ Engine
 
 Engine::Engine(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
-    assert(!gCurrent && "one Engine at a time");
+    if (gCurrent) {
+        // Two at once would share the scripts' singletons: a programming error.
+        std::fprintf(stderr, "mivrel: a second Engine while one runs\n");
+        std::abort();
+    }
     gCurrent = this;
     std::filesystem::path storeFile = dataDir_ / "settings.txt";
     settings_ = std::make_unique<SettingsStore>(storeFile);
