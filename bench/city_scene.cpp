@@ -18,9 +18,6 @@
 //   bench_city_scene --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 //   xvfb-run -a -s "-screen 0 1280x720x24" bench_city_scene --benchmark_filter=Window
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,8 +36,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/scene/engine.h"
 #include "platform/vehicle/nav_mesh.h"
-
-extern char** environ;
+#include "process_run.h"
 
 namespace {
 
@@ -105,22 +101,7 @@ void BM_CityNavMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_CityNavMesh)->Unit(benchmark::kMillisecond);
 
-int runProcess(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using mivrel::bench::runProcess;
 
 void processRuns(benchmark::State& state, std::vector<std::string> extra) {
     auto root = tempRoot();
