@@ -30,6 +30,7 @@
 #include "platform/ui/text.h"
 #include "progress/alldata.h"
 #include "progress/saveandload.h"
+#include "canvas_test_support.h"
 #include "test_support.h"
 
 namespace mivrel {
@@ -124,24 +125,10 @@ struct GarageTest : ::testing::Test, testing::EngineFixture {
     static std::string tyreTex(int n) { return tyreTextures()[n]->name; }
     static std::string styleTex(int n) { return styleTextures()[n]->name; }
 
-    // Presses and lifts the mouse on the middle of a control's rect.
     void clickOn(GameObject& control) {
-        for (auto& e : layoutCanvas(engine->scenes(), kW, kH))
-            if (e.object == &control) {
-                float x = (e.screen.x0 + e.screen.x1) / 2, y = (e.screen.y0 + e.screen.y1) / 2;
-                InputSystem::get().pointerDown(-1, x, y);
-                frame();
-                InputSystem::get().pointerUp(-1, x, y);
-                frame();
-                return;
-            }
-        ADD_FAILURE() << control.name() << " is not on the screen";
+        testing::clickOn(engine->scenes(), control, kW, kH, [this] { frame(); });
     }
-    GameObject& named(const std::string& name) {
-        for (auto& o : engine->scene().objects())
-            if (o->name() == name && !o->destroyed()) return *o;
-        throw std::runtime_error("no object " + name);
-    }
+    GameObject& named(const std::string& name) { return testing::named(engine->scene(), name); }
     void pressBack() {
         InputSystem::get().keyDown(SDLK_ESCAPE);
         frame();
