@@ -9,7 +9,7 @@
 namespace mivrel {
 namespace {
 
-struct LoadingTest : ::testing::Test, testing::EngineFixture {
+struct LoadingTest : testing::EngineTest {
     std::vector<std::string> activated;
     void SetUp() override {
         registerGameScenes(engine->scenes());
@@ -87,8 +87,9 @@ TEST_F(LoadingTest, OnlyTheFirstThreeOfFiveDotsShowAndAllFiveHide) {
     for (int i = 0; i < 12; ++i) {
         engine->frame(0.05f);
         EXPECT_TRUE(screen()->dots[3]->activeSelf() == screen()->dots[4]->activeSelf());
-        if (screen()->dotClock() == 0.0f)
+        if (screen()->dotClock() == 0.0f) {
             for (GameObject* d : screen()->dots) EXPECT_FALSE(d->activeSelf());
+        }
     }
     EXPECT_FALSE(screen()->dots[3]->activeSelf());
 }

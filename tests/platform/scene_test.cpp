@@ -9,7 +9,6 @@
 namespace mivrel {
 namespace {
 
-using testing::EngineFixture;
 
 // Records the hooks it receives into a shared log.
 struct Recorder : Behaviour {
@@ -23,7 +22,7 @@ struct Recorder : Behaviour {
     void onDestroy() override { log->push_back(id + ".destroy"); }
 };
 
-struct SceneTest : ::testing::Test, EngineFixture {
+struct SceneTest : testing::EngineTest {
     std::vector<std::string> log;
     Recorder& recorder(GameObject& g, const std::string& id) {
         auto& r = g.addComponent<Recorder>();
