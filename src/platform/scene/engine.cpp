@@ -86,7 +86,7 @@ void SceneManager::switchTo(const std::string& name) {
 Engine::Engine(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
     if (gCurrent) {
         // Two at once would share the scripts' singletons: a programming error.
-        std::fprintf(stderr, "mivrel: a second Engine while one runs\n");
+        Log::error("mivrel: a second Engine while one runs");
         std::abort();
     }
     gCurrent = this;
