@@ -158,7 +158,7 @@ void Engine::runFrameLogic(float dt) {
 
 void Engine::finishFrame() {
     scenes_.performPendingLoad();
-    if (settings_->dirty()) settings_->flush();
+    if (settings_->writeDue()) settings_->flush();
 }
 
 }  // namespace mivrel
