@@ -7,7 +7,7 @@ namespace mivrel {
 
 void registerGameScenes(SceneManager& scenes) {
     scenes.registerScene(kStartupScene, buildStartup);
-    scenes.registerScene("loading", buildLoading);
+    scenes.registerScene(kLoadingScene, buildLoading);
     scenes.registerScene("mainmenu", buildMainMenu);
     scenes.registerScene("testcircuit", buildTestCircuit);
     scenes.registerScene("garage", buildGarage);

@@ -13,6 +13,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
+#include "platform/services/library_messages.h"
 
 namespace mivrel {
 namespace {
@@ -149,13 +150,14 @@ std::vector<AudioSource*> gAwaitingAwake;  // playOnAwake sources not started ye
 
 void AudioSystem::init(bool device) {
     if (gDevice.open || !device) return;
+    routeLibraryMessagesToLog();  // a machine without sound says so at length
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Trace::line(std::string("audio: no device (") + SDL_GetError() + ")");
+        Log::diagnostic(std::string("audio: no device (") + SDL_GetError() + ")");
         return;
     }
     // The device runs in exactly the format the clips are converted to.
     if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
-        Trace::line(std::string("audio: no device (") + Mix_GetError() + ")");
+        Log::diagnostic(std::string("audio: no device (") + Mix_GetError() + ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }

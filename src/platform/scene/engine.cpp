@@ -86,7 +86,7 @@ void SceneManager::switchTo(const std::string& name) {
 Engine::Engine(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
     if (gCurrent) {
         // Two at once would share the scripts' singletons: a programming error.
-        std::fprintf(stderr, "mivrel: a second Engine while one runs\n");
+        Log::error("mivrel: a second Engine while one runs");
         std::abort();
     }
     gCurrent = this;
@@ -158,7 +158,7 @@ void Engine::runFrameLogic(float dt) {
 
 void Engine::finishFrame() {
     scenes_.performPendingLoad();
-    if (settings_->dirty()) settings_->flush();
+    if (settings_->writeDue()) settings_->flush();
 }
 
 }  // namespace mivrel

@@ -159,7 +159,7 @@ struct FontSystem::Impl {
                 if (std::filesystem::exists(p) && (chosen = openFace(p, 0)) >= 0) break;
         }
         if (chosen < 0) {
-            Log::line("mivrel: no font found; texts are not drawn");
+            Log::diagnostic("mivrel: no font found; texts are not drawn");
             return;
         }
         if (chosen != 0) std::swap(faces[0], faces[chosen]);  // the main font is face 0
