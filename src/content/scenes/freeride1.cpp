@@ -6,6 +6,7 @@
 #include "content/cars.h"
 #include "content/chase_camera_start.h"
 #include "content/city.h"
+#include "content/city_missions.h"
 #include "content/driving_hud.h"
 #include "content/look_tables.h"
 #include "content/models/car_models.h"
@@ -41,7 +42,8 @@ CityPlan freeride1Plan() { return CityPlan{}; }
 
 void buildFreeride1(Scene& s) {
     GameObject& sun = makeSkyAndSun(s);
-    buildCity(s, freeride1Plan());
+    const CityPlan plan = freeride1Plan();
+    buildCity(s, plan);
     makeSoundObject(s, true);
 
     // The ten player cars, every one a full drivable car with its model,
@@ -91,6 +93,8 @@ void buildFreeride1(Scene& s) {
     placer.chase = &chase;
 
     makeDrivingHud(s, drivingHudActions(chase, gm));
+    CityMissionHud missions = makeCityMissionHud(s);
+    makeCityZones(s, plan, missions);
 }
 
 }  // namespace mivrel
