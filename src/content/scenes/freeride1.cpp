@@ -35,10 +35,24 @@ Vec3 freeride1StartPoint() {
     // In the right-hand lane of the street west of the city's middle,
     // heading north (+z) towards the central avenue.
     const CityPlan plan = freeride1Plan();
-    return plan.laneAlongZ(1, 1, 20) + Vec3{0, 0.05f, 0};
+    return plan.laneAlongZ(plan.blocksX / 2 - 1, plan.blocksZ / 2 - 1, 25) + Vec3{0, 0.05f, 0};
 }
 
-CityPlan freeride1Plan() { return CityPlan{}; }
+CityPlan freeride1Plan() {
+    // 9 x 9 blocks of 100 m: 1.04 km of streets, 1.22 km wall to wall.
+    CityPlan p;
+    p.blocksX = p.blocksZ = 9;
+    p.block = 100;
+    p.street = 14;
+    p.corner = {-520, 0, -520};
+    p.margin = 90;
+    p.downtownLo = 3;
+    p.downtownHi = 5;
+    p.harbour = true;
+    p.parks = {{4, 4}, {1, 2}, {6, 6}, {2, 7}, {7, 1}, {0, 5}};
+    p.sands = {{0, 0}, {1, 7}, {0, 8}, {6, 0}, {7, 8}, {2, 4}};
+    return p;
+}
 
 void buildFreeride1(Scene& s) {
     GameObject& sun = makeSkyAndSun(s);
