@@ -1,5 +1,6 @@
 #include "platform/scene/engine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +128,7 @@ void Engine::runFrameLogic(float dt) {
     if (dt < 0) dt = 0;
     ++time_.frameCount;
     time_.unscaledDeltaTime = dt;
+    dt *= std::max(time_.timeScale, 0.0f);
 
     auto scenes = scenes_.runningScenes();
     for (Scene* s : scenes) s->runStarts();
