@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 
@@ -69,6 +71,29 @@ private:
         engine.reset();
         afterEngine();
     }
+};
+
+// A gate a scene builder can wait at, so a test can hold a background load
+// for as many frames as it likes. Share it with the builder (a shared_ptr
+// captured by the builder) so it outlives a builder still waiting; opened
+// when it goes, so a failing test never leaves a builder waiting.
+class BuildGate {
+public:
+    ~BuildGate() { open(); }
+    void open() {
+        std::lock_guard<std::mutex> lock(m_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = false;
 };
 
 // What a program run by the shell printed on standard output, and how it ended.
