@@ -14,6 +14,7 @@ void registerGameScenes(SceneManager& scenes) {
     scenes.registerScene("playground", buildPlayground);
     scenes.registerScene("carshowcase", buildCarShowcase);
     scenes.registerScene("freeride1", buildFreeride1);
+    scenes.registerScene("parkingtest", buildParkingtest);
 }
 
 }  // namespace mivrel
