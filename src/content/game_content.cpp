@@ -15,6 +15,7 @@ void registerGameScenes(SceneManager& scenes) {
     scenes.registerScene("carshowcase", buildCarShowcase);
     scenes.registerScene("freeride1", buildFreeride1);
     scenes.registerScene("parkingtest", buildParkingtest);
+    scenes.registerScene("truckstest", buildTruckstest);
 }
 
 }  // namespace mivrel

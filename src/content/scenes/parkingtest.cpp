@@ -19,7 +19,7 @@
 
 #include "content/mission_scene.h"
 #include "content/models/world_models.h"
-#include "content/parking_lot.h"
+#include "content/yard_props.h"
 #include "content/scenes/scenes.h"
 #include "content/sounds/sounds.h"
 #include "flow/clicksound.h"
@@ -161,12 +161,13 @@ void surroundings(Scene& s) {
         makeTree(s, {-60.f, 0, -30.f + i * 9}, 7 + float(i % 2), TreeKind::Round);
     }
     // Lamps along the walls and at the ends of the middle rows.
+    auto lamp = [&](Vec3 at, float yaw) { addSolidBox(makeStreetLamp(s, at, yaw), {0.25f, 6, 0.25f}, {0, 3, 0}); };
     for (float x : {-36.f, -12.f, 12.f, 36.f}) {
-        makeStreetLamp(s, {x, 0, 34.5f}, 180);
-        makeStreetLamp(s, {x, 0, -34.5f}, 0);
+        lamp({x, 0, 34.6f}, 180);
+        lamp({x, 0, -34.6f}, 0);
     }
-    makeStreetLamp(s, {-12, 0, 0}, 90);
-    makeStreetLamp(s, {36, 0, 0}, 270);
+    lamp({-11, 0, 0}, 90);
+    lamp({35, 0, 0}, 270);
     // A barrier booth at the gate.
     addSolidBox(makeBlock(s, {-50.5f, 0, 9.5f}, {2.2f, 2.6f, 2.2f}, 0, 2), {2.2f, 2.6f, 2.2f}, {0, 1.3f, 0});
 }
@@ -276,7 +277,7 @@ void buildParkingtest(Scene& s) {
     manager.infopanel = ui.infopanel;
     manager.infotext = ui.infotext;
     parkingtestmanager* m = &manager;
-    GameObject& start = makeMissionButton(s, ui, "startbutton", at(kCenter, {0, 40}, {260, 90}), "Play", "play", {},
+    GameObject& start = makeMissionButton(s, ui, "startbutton", at(kTop, {0, -200}, {260, 90}), "Play", "play", {},
                                           uicolors::kGood, 40);
     GameObject* startButton = &start;
     start.getComponent<Button>()->onClick = [m, startButton] {
@@ -284,9 +285,9 @@ void buildParkingtest(Scene& s) {
         startButton->setActive(false);
         m->startparking();
     };
-    manager.reloadbutton = &makeMissionButton(s, ui, "reloadbutton", at(kCenter, {0, 40}, {260, 80}), "Reload",
+    manager.reloadbutton = &makeMissionButton(s, ui, "reloadbutton", at(kTop, {0, -200}, {260, 80}), "Reload",
                                               "relode", [m] { m->reloadlevel(); }, uicolors::kBad, 34);
-    manager.nextlvlbutton = &makeMissionButton(s, ui, "nextlvlbutton", at(kCenter, {0, 40}, {260, 80}),
+    manager.nextlvlbutton = &makeMissionButton(s, ui, "nextlvlbutton", at(kTop, {0, -200}, {260, 80}),
                                                "\u25B6\u25B6", "", [m] { m->reloadlevel(); }, uicolors::kGood, 40);
     manager.reloadbutton->setActive(false);
     manager.nextlvlbutton->setActive(false);

@@ -1,4 +1,4 @@
-#include "content/parking_lot.h"
+#include "content/yard_props.h"
 
 #include <cmath>
 
@@ -61,6 +61,38 @@ GameObject& makeYardWall(Scene& s, Vec3 from, Vec3 to, float height, float thick
     g.setName("wall");
     addSolidBox(g, {thickness, height, len}, {0, height / 2, 0});
     return g;
+}
+
+GameObject& makeContainer(Scene& s, Vec3 base, float yaw, Color paint, Vec3 size) {
+    // Corrugated sides: vertical ribs, a shade darker, every 0.6 m.
+    MeshBuilder b;
+    const Color dark{paint.r * 0.72f, paint.g * 0.72f, paint.b * 0.72f, 1};
+    b.setColor(paint);
+    b.box({0, size.y / 2, 0}, size);
+    b.setColor(dark);
+    const int ribs = static_cast<int>(size.z / 0.6f);
+    for (int i = 1; i < ribs; ++i) {
+        const float z = -size.z / 2 + i * size.z / ribs;
+        for (float side : {-1.f, 1.f})
+            b.box({side * (size.x / 2 + 0.03f), size.y / 2, z}, {0.06f, size.y * 0.92f, 0.14f}, {},
+                  side > 0 ? MeshBuilder::kPosX | MeshBuilder::kPosZ | MeshBuilder::kNegZ
+                           : MeshBuilder::kNegX | MeshBuilder::kPosZ | MeshBuilder::kNegZ);
+    }
+    // The doors' locking bars at the back.
+    b.setColor({0.2f, 0.2f, 0.2f, 1});
+    for (float x : {-0.7f, -0.3f, 0.3f, 0.7f}) b.box({x * size.x / 2, size.y / 2, -size.z / 2 - 0.04f}, {0.06f, size.y * 0.9f, 0.08f});
+    GameObject& g = kit::part(s, "container", nullptr, b.build(), {kit::matte({1, 1, 1, 1})}, true);
+    g.transform().setPositionAndRotation(base, Quat::euler(0, yaw, 0));
+    addSolidBox(g, size, {0, size.y / 2, 0});
+    return g;
+}
+
+GameObject& makeFloodlight(Scene& s, Vec3 base, float yaw, float height) {
+    GameObject& mast = makeStreetLamp(s, base, yaw);
+    mast.setName("floodlight");
+    mast.transform().setLocalScale({height / 6, height / 6, height / 6});
+    addSolidBox(mast, {0.3f, 6, 0.3f}, {0, 3, 0});
+    return mast;
 }
 
 GameObject& makeGlowFrame(Scene& s, Transform* parent, Vec3 center, float yaw, Vec2 size, Color color, float w) {

@@ -1,5 +1,5 @@
 // Pieces of the mission yards: a parked car standing as a solid prop, a
-// bollard, a stretch of wall, a glowing frame painted round a target area,
+// bollard, a stretch of wall, a shipping container, a floodlight mast, a glowing frame painted round a target area,
 // and the static box colliders they stand on. Used by the parking test and
 // the trucks test.
 #pragma once
@@ -27,6 +27,12 @@ void parkedCarBox(int carIndex, Vec3& center, Vec3& size);
 GameObject& makeBollard(Scene& s, Vec3 base, float height = 1.1f, float radius = 0.16f);
 // A concrete wall from `from` to `to`, solid.
 GameObject& makeYardWall(Scene& s, Vec3 from, Vec3 to, float height = 1.2f, float thickness = 0.4f);
+
+// A shipping container of `size` (x, y, z) in colour `paint`, standing at
+// `base` turned `yaw`, solid.
+GameObject& makeContainer(Scene& s, Vec3 base, float yaw, Color paint, Vec3 size = {2.5f, 2.6f, 12.2f});
+// A floodlight mast of `height` at `base`, its lamps facing `yaw`.
+GameObject& makeFloodlight(Scene& s, Vec3 base, float yaw, float height = 12);
 
 // A glowing frame of `size` (x, z) lying on the ground round `center`,
 // turned `yaw` about the vertical, under `parent` when given (in its frame).
