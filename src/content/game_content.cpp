@@ -14,6 +14,8 @@ void registerGameScenes(SceneManager& scenes) {
     scenes.registerScene("playground", buildPlayground);
     scenes.registerScene("carshowcase", buildCarShowcase);
     scenes.registerScene("freeride1", buildFreeride1);
+    scenes.registerScene("parkingtest", buildParkingtest);
+    scenes.registerScene("truckstest", buildTruckstest);
 }
 
 }  // namespace mivrel

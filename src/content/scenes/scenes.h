@@ -13,5 +13,8 @@ void buildGarage(Scene& s);
 void buildPlayground(Scene& s);
 void buildCarShowcase(Scene& s);
 void buildFreeride1(Scene& s);
+void buildParkingtest(Scene& s);
+void buildStunttest(Scene& s);
+void buildTruckstest(Scene& s);
 
 }  // namespace mivrel
