@@ -7,6 +7,7 @@
 #include "content/chase_camera_start.h"
 #include "content/city.h"
 #include "content/city_missions.h"
+#include "content/city_traffic.h"
 #include "content/driving_hud.h"
 #include "content/look_tables.h"
 #include "content/models/car_models.h"
@@ -15,6 +16,11 @@
 #include "content/scenes/scenes.h"
 #include "content/sounds/sounds.h"
 #include "driving/SmoothLookAtMain.h"
+#include "driving/hiteffect.h"
+#include "missions/freeridemanager.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/ui_components.h"
+#include "platform/vehicle/nav_mesh.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/scene.h"
 #include "racing/gamemanager.h"
@@ -57,7 +63,13 @@ CityPlan freeride1Plan() {
 void buildFreeride1(Scene& s) {
     GameObject& sun = makeSkyAndSun(s);
     const CityPlan plan = freeride1Plan();
-    buildCity(s, plan);
+    const CityBuilt built = buildCity(s, plan);
+    // Cars drive up kerbs, but the computer's paths keep off the pavements.
+    NavMeshSettings& nav = s.module<NavMesh>().settings;
+    nav.cellHeight = 0.05f;  // fine enough to see a kerb
+    nav.agentMaxClimb = 0.1f;
+    makeSandVolumes(s, plan, built);
+    const CityTraffic traffic = makeCityTraffic(s, plan);
     makeSoundObject(s, true);
 
     // The ten player cars, every one a full drivable car with its model,
@@ -76,6 +88,9 @@ void buildFreeride1(Scene& s) {
             return makeCarModel(sc, index, parent);
         };
         cars[i] = makeCar(s, desc);
+        // Sparks and crash sounds.
+        GameObject& sparks = makeCrashSparks(s);
+        cars[i].root->addComponent<hiteffect>().hitefect = &sparks;
         cars[i].root->setActive(false);
     }
 
@@ -96,6 +111,10 @@ void buildFreeride1(Scene& s) {
     camera.farClip = 900;
     cam.transform().setPosition(start + Vec3{0, 6, -10});
     cam.transform().lookAt(start);
+    // A box round the camera, switched off where big trucks stand.
+    auto& camBox = cam.addComponent<BoxCollider>();
+    camBox.isTrigger = true;
+    camBox.size = {0.6f, 0.6f, 0.6f};
     auto& chase = cam.addComponent<SmoothLookAtMain>();
     chase.distance = 7;
     chase.height = 3.2f;
@@ -109,6 +128,18 @@ void buildFreeride1(Scene& s) {
     makeDrivingHud(s, drivingHudActions(chase, gm));
     CityMissionHud missions = makeCityMissionHud(s);
     makeCityZones(s, plan, missions);
+
+    // The free-ride missions live on the camera.
+    auto& rides = cam.addComponent<freeridemanager>();
+    rides.policealarmpanel = missions.policealarmpanel;
+    rides.startridebutton = missions.rideforcashbutton;
+    rides.countdowntext = missions.countdowntext;
+    rides.infopanel = missions.infopanel;
+    rides.infotext = missions.infotext;
+    rides.policewaypointhome = traffic.patrolStart;
+    freeridemanager* r = &rides;
+    missions.rideforcashbutton->getComponent<Button>()->onClick = [r] { r->rideforcash(); };
+    missions.cancelbutton->getComponent<Button>()->onClick = [r] { r->cancelpolice(1); };
 }
 
 }  // namespace mivrel
