@@ -1,5 +1,6 @@
 #include "content/city_missions.h"
 
+#include "content/city_minimap.h"
 #include "content/models/model_kit.h"
 #include "content/ui_kit.h"
 #include "flow/errorpanel.h"
@@ -54,6 +55,7 @@ Script& zone(Scene& s, const char* name, Vec3 at, Vec3 size, Color color) {
     box.size = size;
     box.center = {0, size.y / 2, 0};
     zoneMarker(s, g, size, color);
+    makeMapMarker(s, "map flag", &g.transform(), 9, color).transform().setLocalPosition({0, 30, 0});
     return g.addComponent<Script>();
 }
 

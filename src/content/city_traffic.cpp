@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/car_tuning.h"
+#include "content/city_minimap.h"
 #include "content/cars.h"
 #include "content/models/car_models.h"
 #include "content/models/model_kit.h"
@@ -152,16 +153,15 @@ struct Maker {
         out.policeTarget = car.target;
         out.patrolStart = pts.front();
 
-        // The chase marker: a red and blue disc high over the car, seen on
-        // the minimap; hidden while on patrol.
-        MeshBuilder b(2);
-        b.setSubmesh(0);
-        b.cylinder({0, 0, 0}, {0, 1, 0}, 6, 0.3f, 16);
-        b.setSubmesh(1);
-        b.cylinder({0, 0.2f, 0}, {0, 1, 0}, 3, 0.3f, 12);
-        GameObject& marker = kit::part(s, "policemarker", &car.root->transform(), b.build(),
-                                       {kit::glowing({0.9f, 0.12f, 0.12f, 1}), kit::glowing({0.15f, 0.3f, 0.95f, 1})});
-        marker.transform().setLocalPosition({0, 30, 0});
+        // The chase marker on the minimap: a red disc with a blue heart and
+        // the ring of the escape distance round it; hidden on patrol.
+        GameObject& marker = makeMapMarker(s, "policemarker", &car.root->transform(), 8, {0.9f, 0.12f, 0.12f, 1});
+        marker.transform().setLocalPosition({0, 45, 0});
+        makeMapMarker(s, "policemarker heart", &marker.transform(), 4, {0.15f, 0.3f, 0.95f, 1})
+            .transform()
+            .setLocalPosition({0, 0.5f, 0});
+        makeMapMarker(s, "escape ring", &marker.transform(), policecar::kEscapeDistance + 2, {0.95f, 0.2f, 0.2f, 1},
+                      policecar::kEscapeDistance - 2);
         marker.setActive(false);
         out.policeMarker = &marker;
         auto& pc = car.root->addComponent<policecar>();

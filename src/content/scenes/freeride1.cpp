@@ -6,6 +6,7 @@
 #include "content/cars.h"
 #include "content/chase_camera_start.h"
 #include "content/city.h"
+#include "content/city_minimap.h"
 #include "content/city_missions.h"
 #include "content/city_traffic.h"
 #include "content/driving_hud.h"
@@ -109,6 +110,7 @@ void buildFreeride1(Scene& s) {
     camera.isMain = true;
     camera.fieldOfView = 60;
     camera.farClip = 900;
+    camera.cullingMask = ~kMapLayerBit;  // the map's markers are for the minimap
     cam.transform().setPosition(start + Vec3{0, 6, -10});
     cam.transform().lookAt(start);
     // A box round the camera, switched off where big trucks stand.
@@ -126,7 +128,9 @@ void buildFreeride1(Scene& s) {
     placer.chase = &chase;
 
     makeDrivingHud(s, drivingHudActions(chase, gm));
+    makeCityMinimap(s, plan, start);
     CityMissionHud missions = makeCityMissionHud(s);
+    makeMinimapFrame(s, &missions.canvas->transform());
     makeCityZones(s, plan, missions);
 
     // The free-ride missions live on the camera.
