@@ -5,6 +5,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/scene/engine.h"
 #include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/nav_agent.h"
 #include "platform/vehicle/route_follower.h"
 
 namespace mivrel {
@@ -12,7 +13,12 @@ namespace mivrel {
 void policecar::fixedUpdate() {
     AudioSource* siren = soundObjectSource(4);
     auto* follower = gameObject().getComponent<RouteFollower>();
-    if (follower && follower->enabled()) {
+    auto* agent = gameObject().getComponent<NavAgent>();
+    const bool patrol = follower && follower->enabled();
+    // On patrol the driver keeps to the route; in a chase the navigation
+    // agent finds the way round the blocks to the chase target.
+    if (agent && agent->enabled() == patrol) agent->setEnabled(!patrol);
+    if (patrol) {
         if (siren && siren->isPlaying()) siren->stop();
         policescapeing = false;
         policearresting = false;

@@ -2,7 +2,8 @@
 // the chase marker, sounds the siren and watches the distance to the
 // player's car: more than 150 m for over 60 s is an escape; closer than
 // 10 m with the police car slower than 30 mph for over 15 s is an arrest.
-// On patrol the siren is silent and the marker hidden.
+// On patrol the siren is silent and the marker hidden. In a chase the car
+// is driven by its navigation agent, round the blocks to its chase target.
 #pragma once
 
 #include "platform/scene/behaviour.h"
