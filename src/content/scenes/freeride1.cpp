@@ -10,6 +10,7 @@
 #include "content/city_missions.h"
 #include "content/city_traffic.h"
 #include "content/driving_hud.h"
+#include "content/hud_speedometer.h"
 #include "content/look_tables.h"
 #include "content/models/car_models.h"
 #include "content/models/world_models.h"
@@ -127,11 +128,13 @@ void buildFreeride1(Scene& s) {
     placer.setup = &gm;
     placer.chase = &chase;
 
-    makeDrivingHud(s, drivingHudActions(chase, gm));
+    const DrivingHud hud = makeDrivingHud(s, drivingHudActions(chase, gm));
     makeCityMinimap(s, plan, start);
     CityMissionHud missions = makeCityMissionHud(s);
     makeMinimapFrame(s, &missions.canvas->transform());
-    makeCityZones(s, plan, missions);
+    // The speed test drives the city's speedometer.
+    hud.speedometer->setEnabled(false);
+    makeCityZones(s, plan, missions, hud.speedText);
 
     // The free-ride missions live on the camera.
     auto& rides = cam.addComponent<freeridemanager>();
