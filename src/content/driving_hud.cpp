@@ -2,6 +2,8 @@
 
 #include "content/hud_speedometer.h"
 #include "content/pause_menu.h"
+#include "content/recover_car.h"
+#include "content/sounds/car_sounds.h"
 #include "content/ui_kit.h"
 #include "driving/SmoothLookAtMain.h"
 #include "language/textonlanguagechanger.h"
@@ -57,7 +59,11 @@ DrivingHudActions drivingHudActions(SmoothLookAtMain& cam, gamemanager& setup) {
     return a;
 }
 
-DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& a, int canvasOrder) {
+DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& given, int canvasOrder) {
+    DrivingHudActions a = given;
+    Scene* scene = &s;
+    if (!a.recover) a.recover = [scene] { recoverPlayerCar(*scene); };
+    if (!a.horn) a.horn = [scene](bool down) { playerHorn(*scene, down); };
     DrivingHud hud;
     GameObject& canvas = makeCanvas(s, "driving hud", canvasOrder);
     hud.canvas = &canvas;
@@ -88,6 +94,13 @@ DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& a, int canvasOrder)
                                 uicolors::kButton, 26);
         labelByKey(*hud.leave, "exit");
 
+        // Icons where the word table has no word.
+        hud.recover = &makeButton(s, "recover", c, at(kTopLeft, {kMargin * 3 + 300, -kMargin}, {84, 64}), "\u21BA",
+                                  a.recover, uicolors::kButtonDark, 36);
+        auto horn = a.horn;
+        hud.horn = &makeHoldButton(s, "horn", c, at(kBottomLeft, {kMargin, kMargin * 2 + kSteer.y}, {kSteer.x, 70}),
+                                   "\u266A", [horn] { horn(true); }, [horn] { horn(false); }, kControl, 40);
+
         GameObject& speedPanel =
             makeCanvasPanel(s, "speedometer", c, at(kBottom, {0, kMargin}, {220, 70}), uicolors::kPanel);
         GameObject& speedText = makeText(s, "speed", &speedPanel.transform(), stretch(6), HudSpeedometer::format(0), 36,
@@ -111,6 +124,9 @@ DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& a, int canvasOrder)
     k.handbrakeOff = a.drive.breakout;
     k.lights = a.drive.frontlights;
     k.camera = a.drive.camposchange;
+    k.hornOn = [horn = a.horn] { horn(true); };
+    k.hornOff = [horn = a.horn] { horn(false); };
+    k.recover = a.recover;
     keys.addDriving(k);
     hud.bindings = &keys;
 

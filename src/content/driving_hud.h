@@ -39,6 +39,10 @@ DrivingControls cameraControls(SmoothLookAtMain& camera);
 struct DrivingHudActions {
     DrivingControls drive;
     std::function<void()> reloadscene, goout;
+    // The car on the controls back on its wheels on a road, and its horn
+    // (left empty: those of the car the scene's chase camera follows).
+    std::function<void()> recover;
+    std::function<void(bool)> horn;
     // The speed of the car on the controls, in miles per hour.
     std::function<float()> speedMph;
 };
@@ -61,6 +65,8 @@ struct DrivingHud {
     Text* speedText = nullptr;
     HudSpeedometer* speedometer = nullptr;
     InputBindings* bindings = nullptr;
+    GameObject* recover = nullptr;
+    GameObject* horn = nullptr;
     GameObject* pause = nullptr;  // the pause button
     PauseMenu* pauseMenu = nullptr;
 };
