@@ -14,6 +14,7 @@
 
 namespace mivrel {
 
+class HudControls;
 class HudSpeedometer;
 class InputBindings;
 class PauseMenu;
@@ -65,6 +66,7 @@ struct DrivingHud {
     Text* speedText = nullptr;
     HudSpeedometer* speedometer = nullptr;
     InputBindings* bindings = nullptr;
+    HudControls* controls = nullptr;  // control states, layouts, hiding
     GameObject* recover = nullptr;
     GameObject* horn = nullptr;
     GameObject* pause = nullptr;  // the pause button
