@@ -100,11 +100,14 @@ struct MissionTest : ::testing::Test, EngineFixture {
         lift(control);
         frame();
     }
-    // Brakes to a standstill with the foot brake, then holds the handbrake.
+    // Brakes to a standstill with the foot brake, then pulls the handbrake
+    // for a second.
     void stop(GameObject& car) {
         holdWhile("down", [&] { return forwardSpeed(car) > 0.3f; }, 10);
         press("handbrake", 1);
         seconds(1);
+        lift("handbrake", 1);
+        frame();
     }
     static float forwardSpeed(GameObject& car) {
         return dot(car.getComponent<Rigidbody>()->velocity(), car.transform().forward());
