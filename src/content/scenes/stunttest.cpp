@@ -71,7 +71,7 @@ GameObject& halfPipe(Scene& s, Vec3 start, float length, float floor, float radi
         const Vec2 p = profile[i], q = profile[i + 1];
         b.quad({p.x, p.y, 0}, {p.x, p.y, length}, {q.x, q.y, length}, {q.x, q.y, 0}, {0, 0}, {1, length / 4});
     }
-    Material m = kit::matte(kit::rgb(200, 196, 186));
+    Material m = kit::matte(kit::rgb(158, 152, 142));
     m.doubleSided = true;
     GameObject& g = kit::part(s, "halfpipe", nullptr, b.build(), {m}, true);
     g.transform().setPosition(start);
