@@ -1,6 +1,7 @@
 #include "content/cars.h"
 
 #include "content/car_tuning.h"
+#include "content/sounds/car_sounds.h"
 #include "driving/CarAIControl.h"
 #include "driving/CarUserControl.h"
 #include "platform/physics/collider.h"
@@ -112,6 +113,7 @@ Car makeCar(Scene& s, const CarDescription& desc) {
     cc.tuning = t;
     for (int i = 0; i < 4; ++i) cc.wheels[i] = car.wheels[i];
     car.controller = &cc;
+    addCarAudio(root, cc);  // its hum and tyres, heard when near the camera
 
     if (car.model) {
         auto& visuals = root.addComponent<WheelVisuals>();

@@ -1,6 +1,7 @@
 #include "content/driving_hud.h"
 
 #include "content/hud_speedometer.h"
+#include "content/pause_menu.h"
 #include "content/ui_kit.h"
 #include "driving/SmoothLookAtMain.h"
 #include "language/textonlanguagechanger.h"
@@ -112,6 +113,17 @@ DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& a, int canvasOrder)
     k.camera = a.drive.camposchange;
     keys.addDriving(k);
     hud.bindings = &keys;
+
+    const DrivingControls d = a.drive;
+    PauseParts pause = makePauseMenu(
+        s, canvas.transform(), &keys,
+        [d] {
+            for (const auto& letGo : {d.nothing1, d.nothing2, d.breakout})
+                if (letGo) letGo();
+        },
+        a.goout, canvasOrder + 50);
+    hud.pause = pause.pauseButton;
+    hud.pauseMenu = pause.menu;
     return hud;
 }
 

@@ -16,6 +16,7 @@ namespace mivrel {
 
 class HudSpeedometer;
 class InputBindings;
+class PauseMenu;
 class Scene;
 class SmoothLookAtMain;
 class Text;
@@ -60,6 +61,8 @@ struct DrivingHud {
     Text* speedText = nullptr;
     HudSpeedometer* speedometer = nullptr;
     InputBindings* bindings = nullptr;
+    GameObject* pause = nullptr;  // the pause button
+    PauseMenu* pauseMenu = nullptr;
 };
 
 // Builds the HUD on a canvas of its own, drawn over the scene's 3D view.

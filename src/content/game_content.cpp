@@ -7,7 +7,7 @@ namespace mivrel {
 
 void registerGameScenes(SceneManager& scenes) {
     scenes.registerScene(kStartupScene, buildStartup);
-    scenes.registerScene("loading", buildLoading);
+    scenes.registerScene(kLoadingScene, buildLoading);
     scenes.registerScene("mainmenu", buildMainMenu);
     scenes.registerScene("testcircuit", buildTestCircuit);
     scenes.registerScene("garage", buildGarage);
@@ -17,6 +17,12 @@ void registerGameScenes(SceneManager& scenes) {
     scenes.registerScene("parkingtest", buildParkingtest);
     scenes.registerScene("truckstest", buildTruckstest);
     scenes.registerScene("stunttest", buildStunttest);
+    scenes.registerScene("track1", buildTrack1);
+    scenes.registerScene("track2", buildTrack2);
+    scenes.registerScene("track3", buildTrack3);
+    scenes.registerScene("track4", buildTrack4);
+    scenes.registerScene("cellectscene", buildCellectScene);
+    scenes.registerScene("transitscene", buildTransitScene);
 }
 
 }  // namespace mivrel

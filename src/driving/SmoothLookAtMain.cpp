@@ -1,6 +1,11 @@
 #include "driving/SmoothLookAtMain.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "driving/CarUserControl.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/engine.h"
@@ -16,6 +21,24 @@ constexpr Preset kTrucksPresets[4] = {{13, 10}, {20, 15}, {25, 20}, {28, 20}};
 constexpr Preset kPresets[4] = {{10, 6}, {12, 8}, {20, 15}, {7, 4}};
 
 float lerpAngle(float a, float b, float t) { return a + wrapDegrees180(b - a) * clampf(t, 0, 1); }
+
+// Line of sight.
+constexpr float kPivotHeight = 1.8f;     // metres over the car's ground point: above a car's roof
+constexpr float kWallMargin = 0.45f;     // kept between the camera and what blocks it
+constexpr float kThinWidth = 1.2f;       // narrower than this across (m): a post, a trunk
+constexpr int kMaxSkips = 6;             // things passed through on one line
+
+// A collider the camera may pass through: a narrow post, a trunk, a sign.
+bool isThin(const Collider& c) {
+    const Vec3 scale = c.transform().lossyScale();
+    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
+        const float x = std::fabs(b->size.x * scale.x), z = std::fabs(b->size.z * scale.z);
+        return std::max(x, z) < kThinWidth;
+    }
+    if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) return 2 * sp->radius * std::fabs(scale.x) < kThinWidth;
+    if (auto* cp = dynamic_cast<const CapsuleCollider*>(&c)) return 2 * cp->radius * std::fabs(scale.x) < kThinWidth;
+    return false;  // meshes: ramps, ground, buildings
+}
 }  // namespace
 
 void SmoothLookAtMain::awake() {
@@ -99,10 +122,39 @@ void SmoothLookAtMain::fixedUpdate() {
     if (actioncam && testcar) actionViewStep(dt);
 }
 
+Vec3 SmoothLookAtMain::sightPivot() const {
+    Transform* car = actioncam ? testcar : target;
+    return car ? car->position() + Vec3::up() * kPivotHeight : transform().position();
+}
+
+Vec3 SmoothLookAtMain::keepInSight(Vec3 wanted) const {
+    if (auto* own = gameObject().getComponent<Collider>(); own && !own->enabled) return wanted;  // passes through
+    PhysicsWorld* world = gameObject().scene().findModule<PhysicsWorld>();
+    if (!world) return wanted;
+    const Vec3 pivot = sightPivot();
+    const Vec3 line = wanted - pivot;
+    const float length = line.length();
+    if (length < 1e-3f) return wanted;
+    const Vec3 dir = line / length;
+    // Walk the line from the car out, stepping past what the camera may see through.
+    float from = 0;
+    for (int i = 0; i < kMaxSkips; ++i) {
+        RaycastHit hit;
+        if (!world->raycast(pivot + dir * from, dir, length + kWallMargin - from, hit)) return wanted;
+        const float at = from + hit.distance;
+        const bool solid = hit.collider && !hit.rigidbody && !isThin(*hit.collider);
+        if (solid) return pivot + dir * std::max(at - kWallMargin, 0.0f);
+        from = at + 0.05f;
+    }
+    return wanted;
+}
+
 void SmoothLookAtMain::followView(float dt) {
     Transform& me = transform();
     const Vec3 wanted = target->transformPoint({0, height, followBehind ? -distance : distance});
-    me.setPosition(lerp(me.position(), wanted, clampf(dt * damping, 0, 1)));
+    // Damped towards the wanted point; from where the walls last let it be,
+    // so it eases back out once the way is free.
+    me.setPosition(keepInSight(lerp(me.position(), wanted, clampf(dt * damping, 0, 1))));
     const Vec3 look = target->position() - me.position();
     if (look.sqrLength() < 1e-12f) return;
     const Quat face = Quat::lookRotation(look, target->up());
@@ -129,7 +181,7 @@ void SmoothLookAtMain::lateUpdate() {
     const float h = lerpf(me.position().y, wantedHeight, testheightDamping * dt);
     Vec3 pos = testcar->position() - (Quat::euler(0, heading, 0) * Vec3::forward()) * testdistance;
     pos.y = h;
-    me.setPosition(pos);
+    me.setPosition(keepInSight(pos));
     me.lookAt(testcar->position());
 }
 

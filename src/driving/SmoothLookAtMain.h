@@ -7,6 +7,13 @@
 // sun. And it receives the on-screen driving controls, handing each to the
 // CarUserControl of the car it follows, so the controls drive whatever car
 // the camera is on.
+//
+// Line of sight: wherever the view puts the camera, it never ends inside or
+// behind solid static geometry (buildings, walls, the ground): it comes in
+// along the line towards the car and, once the way is free, its damping
+// eases it back out. Thin things (trees, lamp posts) and other cars may pass
+// between. A camera whose own collider has been switched off (in scenes
+// with big trucks) passes through everything.
 #pragma once
 
 #include "platform/core/math.h"
@@ -59,6 +66,10 @@ public:
     void lateUpdate() override;
 
     int campos() const { return campos_; }
+    // The point the camera sees the car from (over the car's roof).
+    Vec3 sightPivot() const;
+    // `wanted` moved in towards the car as far as solid geometry demands.
+    Vec3 keepInSight(Vec3 wanted) const;
     Vec3 testrotationVector() const { return testrotationVector_; }
 
 private:

@@ -6,6 +6,7 @@
 #include "content/cars.h"
 #include "content/chase_camera_start.h"
 #include "content/city.h"
+#include "content/city_missions.h"
 #include "content/driving_hud.h"
 #include "content/look_tables.h"
 #include "content/models/car_models.h"
@@ -34,14 +35,29 @@ Vec3 freeride1StartPoint() {
     // In the right-hand lane of the street west of the city's middle,
     // heading north (+z) towards the central avenue.
     const CityPlan plan = freeride1Plan();
-    return plan.laneAlongZ(1, 1, 20) + Vec3{0, 0.05f, 0};
+    return plan.laneAlongZ(plan.blocksX / 2 - 1, plan.blocksZ / 2 - 1, 25) + Vec3{0, 0.05f, 0};
 }
 
-CityPlan freeride1Plan() { return CityPlan{}; }
+CityPlan freeride1Plan() {
+    // 9 x 9 blocks of 100 m: 1.04 km of streets, 1.22 km wall to wall.
+    CityPlan p;
+    p.blocksX = p.blocksZ = 9;
+    p.block = 100;
+    p.street = 14;
+    p.corner = {-520, 0, -520};
+    p.margin = 90;
+    p.downtownLo = 3;
+    p.downtownHi = 5;
+    p.harbour = true;
+    p.parks = {{4, 4}, {1, 2}, {6, 6}, {2, 7}, {7, 1}, {0, 5}};
+    p.sands = {{0, 0}, {1, 7}, {0, 8}, {6, 0}, {7, 8}, {2, 4}};
+    return p;
+}
 
 void buildFreeride1(Scene& s) {
     GameObject& sun = makeSkyAndSun(s);
-    buildCity(s, freeride1Plan());
+    const CityPlan plan = freeride1Plan();
+    buildCity(s, plan);
     makeSoundObject(s, true);
 
     // The ten player cars, every one a full drivable car with its model,
@@ -91,6 +107,8 @@ void buildFreeride1(Scene& s) {
     placer.chase = &chase;
 
     makeDrivingHud(s, drivingHudActions(chase, gm));
+    CityMissionHud missions = makeCityMissionHud(s);
+    makeCityZones(s, plan, missions);
 }
 
 }  // namespace mivrel

@@ -13,6 +13,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
+#include "platform/services/library_messages.h"
 
 namespace mivrel {
 namespace {
@@ -33,6 +34,13 @@ double gameNow() { return Engine::exists() ? Engine::get().time().time : 0.0; }
 float clampedPitch(float p) { return std::clamp(std::fabs(p), 0.05f, 4.0f); }
 
 int mixerVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+// A balance control: the far side fades out, the near side stays full.
+void setChannelPan(int ch, float pan) {
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    const auto side = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    Mix_SetPanning(ch, side(1 - p), side(1 + p));
+}
 
 // A clip resampled on its channel while it plays. The main thread sets it
 // up under the audio lock before the channel starts and afterwards only
@@ -84,6 +92,7 @@ struct Device {
     std::vector<AudioSource*> owner;  // per channel: the source playing there (null: free or a one-shot)
     std::vector<std::unique_ptr<Voice>> voices;
     std::vector<float> sentVolume;
+    std::vector<float> sentPan;
 
     Mix_Chunk* chunkFor(const AudioClipPtr& clip) {
         auto it = chunks.find(clip.get());
@@ -114,6 +123,7 @@ struct Device {
         if (owner.size() < n) owner.resize(n, nullptr);
         while (voices.size() < n) voices.push_back(std::make_unique<Voice>());
         if (sentVolume.size() < n) sentVolume.resize(n, -1);
+        if (sentPan.size() < n) sentPan.resize(n, 0);
     }
 
     // A channel with nothing on it; grows the mixer when all are busy.
@@ -149,13 +159,14 @@ std::vector<AudioSource*> gAwaitingAwake;  // playOnAwake sources not started ye
 
 void AudioSystem::init(bool device) {
     if (gDevice.open || !device) return;
+    routeLibraryMessagesToLog();  // a machine without sound says so at length
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Trace::line(std::string("audio: no device (") + SDL_GetError() + ")");
+        Log::diagnostic(std::string("audio: no device (") + SDL_GetError() + ")");
         return;
     }
     // The device runs in exactly the format the clips are converted to.
     if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
-        Trace::line(std::string("audio: no device (") + Mix_GetError() + ")");
+        Log::diagnostic(std::string("audio: no device (") + Mix_GetError() + ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -179,6 +190,7 @@ void AudioSystem::shutdown() {
     gDevice.owner.clear();
     gDevice.voices.clear();
     gDevice.sentVolume.clear();
+    gDevice.sentPan.clear();
     gDevice.open = false;
 }
 
@@ -201,6 +213,10 @@ void AudioSystem::update() {
         if (gDevice.sentVolume[ch] != s->volume) {
             gDevice.sentVolume[ch] = s->volume;
             Mix_Volume(int(ch), mixerVolume(s->volume));
+        }
+        if (gDevice.sentPan[ch] != s->pan) {
+            gDevice.sentPan[ch] = s->pan;
+            setChannelPan(int(ch), s->pan);
         }
         gDevice.voices[ch]->pitch.store(clampedPitch(s->pitch));
     }
@@ -228,9 +244,12 @@ void AudioSource::play() {
     v.loop = loop;
     v.pitch.store(clampedPitch(pitch));
     v.finished.store(false);
+    // Effects run in the order registered: resample first, then the pan.
     if (resampled) Mix_RegisterEffect(ch, resampleEffect, nullptr, &v);
     Mix_Volume(ch, mixerVolume(volume));
     gDevice.sentVolume[size_t(ch)] = volume;
+    gDevice.sentPan[size_t(ch)] = pan;
+    if (pan != 0) setChannelPan(ch, pan);
     // A resampled voice keeps its channel alive with a looping copy of the
     // clip and ends by itself; update() halts it then.
     if (Mix_PlayChannel(ch, chunk, resampled ? -1 : 0) < 0) {
@@ -270,6 +289,7 @@ void AudioSource::playOneShot(AudioClipPtr c, float volumeScale) {
     gDevice.owner[size_t(ch)] = nullptr;
     gDevice.voices[size_t(ch)]->finished.store(false);
     gDevice.sentVolume[size_t(ch)] = -1;
+    gDevice.sentPan[size_t(ch)] = 0;
     Mix_Volume(ch, mixerVolume(volume * volumeScale));
     Mix_PlayChannel(ch, gDevice.chunkFor(c), 0);
 }
