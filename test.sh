@@ -15,11 +15,12 @@ builds="${MIVREL_TEST_BUILDS:-release sanitize}"
 
 declare -A outcome
 run_build() {
-  local name="$1" dir="build/$1"
+  local name="$1" dir="build/$2"
+  shift
   shift
   local start=$SECONDS
   echo "=== $name build ($dir)"
-  if ! cmake -S . -B "$dir" -DMIVREL_WERROR=ON "$@" >/dev/null; then
+  if ! cmake -S . -B "$dir" -DMIVREL_WERROR=ON -DMIVREL_TESTS=ON "$@" >/dev/null; then
     outcome[$name]="configure failed"
     return 1
   fi
@@ -28,7 +29,7 @@ run_build() {
     return 1
   fi
   echo "=== $name tests"
-  if (cd "$dir" && ctest --output-on-failure -j"$jobs" "${ctest_args[@]}"); then
+  if (cd "$dir" && ctest --output-on-failure --no-tests=error -j"$jobs" "${ctest_args[@]}"); then
     outcome[$name]="passed in $((SECONDS - start)) s"
   else
     outcome[$name]="FAILED"
@@ -40,10 +41,11 @@ ctest_args=("$@")
 status=0
 for b in $builds; do
   case "$b" in
-    release) run_build release -DCMAKE_BUILD_TYPE=Release || status=1 ;;
+    # Its own folder: play.sh's build/release is configured without tests.
+    release) run_build release test-release -DCMAKE_BUILD_TYPE=Release -DMIVREL_BENCH=ON || status=1 ;;
     # Debug with -O1: assertions on (the standard library's bounds checks
     # too), fast enough to run the whole suite. No benchmarks here.
-    sanitize) run_build sanitize -DCMAKE_BUILD_TYPE=Debug -DMIVREL_SANITIZE=ON -DMIVREL_BENCH=OFF || status=1 ;;
+    sanitize) run_build sanitize sanitize -DCMAKE_BUILD_TYPE=Debug -DMIVREL_SANITIZE=ON -DMIVREL_BENCH=OFF || status=1 ;;
     *) echo "unknown build '$b' in MIVREL_TEST_BUILDS" >&2; exit 2 ;;
   esac
 done

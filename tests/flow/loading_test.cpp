@@ -72,7 +72,7 @@ struct HeldLoadTest : LoadingTest {
         });
         engine->settings().setString("loadingscene", "held");
     }
-    void TearDown() override { gate->open(); }
+    void beforeEngine() override { gate->open(); }
     void openLoadingScreen(const std::string& scene = "loading") {
         engine->scenes().openNow(scene);
         activated.clear();

@@ -26,8 +26,6 @@ struct Recorder : Behaviour {
 
 struct SceneTest : testing::EngineTest {
     std::vector<std::string> log;
-    // Survivors' scripts still write to the log when the engine goes.
-    void TearDown() override { engine.reset(); }
     Recorder& recorder(GameObject& g, const std::string& id) {
         auto& r = g.addComponent<Recorder>();
         r.log = &log;
