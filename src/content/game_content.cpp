@@ -16,6 +16,7 @@ void registerGameScenes(SceneManager& scenes) {
     scenes.registerScene("freeride1", buildFreeride1);
     scenes.registerScene("parkingtest", buildParkingtest);
     scenes.registerScene("truckstest", buildTruckstest);
+    scenes.registerScene("stunttest", buildStunttest);
     scenes.registerScene("track1", buildTrack1);
     scenes.registerScene("track2", buildTrack2);
     scenes.registerScene("track3", buildTrack3);

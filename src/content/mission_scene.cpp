@@ -116,7 +116,7 @@ Text& makeMissionReadout(Scene& s, MissionUi& ui, const std::string& name, UiPla
 namespace {
 
 // The outline drawn over the car in the assist view: four bars of its frame
-// and four wheels, each a unit box the assist script sizes and turns.
+// and four wheels, unit boxes the assist script sizes (and turns).
 GameObject& makeAssistOutline(Scene& s) {
     static MeshPtr unit = [] {
         MeshBuilder b;
@@ -127,7 +127,11 @@ GameObject& makeAssistOutline(Scene& s) {
     const Material frame = kit::glowing({0.35f, 0.95f, 1.0f, 1});
     const Material wheel = kit::glowing({1.0f, 0.78f, 0.15f, 1});
     for (int i = 0; i < 4; ++i) kit::part(s, "frame" + std::to_string(i), &root.transform(), unit, {frame});
-    for (int i = 0; i < 4; ++i) kit::part(s, "wheel" + std::to_string(i), &root.transform(), unit, {wheel});
+    // A wheel turns as it steers; its shape, a child, takes the wheel's size.
+    for (int i = 0; i < 4; ++i) {
+        GameObject& w = s.createObject("wheel" + std::to_string(i), &root.transform());
+        kit::part(s, "shape", &w.transform(), unit, {wheel});
+    }
     root.setActive(false);
     return root;
 }

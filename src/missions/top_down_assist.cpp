@@ -88,7 +88,7 @@ void TopDownAssist::placeOutline(Transform& car) {
         const float r = wheel.radius;
         mark->setLocalPosition(at);
         mark->setLocalRotation(Quat::euler(0, wheel.steerAngle, 0));
-        mark->setLocalScale({0.3f + r * 0.2f, 1, r * 2});
+        if (Transform* shape = mark->find("shape")) shape->setLocalScale({0.3f + r * 0.2f, 1, r * 2});
     }
 }
 

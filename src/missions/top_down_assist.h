@@ -18,7 +18,9 @@ class SmoothLookAtMain;
 class TopDownAssist : public Behaviour {
 public:
     SmoothLookAtMain* chase = nullptr;  // the camera's follow script: whose target is shown
-    GameObject* outline = nullptr;      // children "frame0".."frame3" and "wheel0".."wheel3", unit sized
+    // Children "frame0".."frame3" (unit boxes) and "wheel0".."wheel3", each
+    // turned as its wheel steers, with a unit box "shape" under it.
+    GameObject* outline = nullptr;
     float height = 17;                  // metres above the car
     float lineWidth = 0.12f;            // of the outline, metres
 

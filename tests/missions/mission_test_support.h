@@ -1,6 +1,6 @@
 // The real game headless for the mission scenes: started as usual up to the
-// main menu, then a mission scene opened, with the screen's controls
-// pressed and held the way a player's fingers do.
+// main menu (as for the city), then a mission scene opened, with the
+// screen's controls pressed and held the way a player's fingers do.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "canvas_test_support.h"
+#include "city_test_support.h"
 #include "content/game_content.h"
 #include "driving/SmoothLookAtMain.h"
 #include "platform/input/input_system.h"
@@ -23,26 +24,7 @@
 
 namespace mivrel::testing {
 
-struct MissionTest : ::testing::Test, EngineFixture {
-    InputSystem& in = InputSystem::get();
-
-    void SetUp() override {
-        in.reset();
-        registerGameScenes(engine->scenes());
-        engine->scenes().openNow(kStartupScene);
-        for (int i = 0; i < 20 && engine->scenes().activeSceneName() != "mainmenu"; ++i) frame();
-        ASSERT_EQ(engine->scenes().activeSceneName(), "mainmenu");
-        ASSERT_NE(alldata::Instance, nullptr);
-    }
-    void TearDown() override { in.reset(); }
-
-    void frame() {
-        in.beginFrame(engine->scenes(), 1280, 720);
-        engine->frame(1.0f / 60);
-    }
-    void seconds(float s) {
-        for (int i = 0; i < int(s * 60 + 0.5f); ++i) frame();
-    }
+struct MissionTest : CityDriveTest {
     // Opens a scene at once and runs its first frame.
     void open(const std::string& scene) {
         engine->scenes().openNow(scene);
@@ -59,9 +41,8 @@ struct MissionTest : ::testing::Test, EngineFixture {
         return engine->scenes().activeSceneName() == name;
     }
     Scene& scene() { return engine->scene(); }
-    SettingsStore& settings() { return engine->settings(); }
-    GameObject& obj(const std::string& name) { return named(scene(), name); }
-    GameObject* player() { return gamemanager::instace ? gamemanager::instace->theplayer : nullptr; }
+    // The live object with this name (the test fails with an exception if none).
+    GameObject& obj(const std::string& name) { return mivrel::testing::named(scene(), name); }
     SmoothLookAtMain& chase() { return *scene().findWithTag("MainCamera")->getComponent<SmoothLookAtMain>(); }
     // The car the controls drive now (the one the camera follows).
     GameObject& driven() { return chase().target->gameObject(); }
@@ -71,15 +52,6 @@ struct MissionTest : ::testing::Test, EngineFixture {
     // Clicks a control as a player's finger does.
     void click(const std::string& control) {
         clickOn(engine->scenes(), obj(control), 1280, 720, [this] { frame(); });
-    }
-    bool centreOf(const std::string& name, float& x, float& y) {
-        for (const UiElement& e : layoutCanvas(engine->scenes(), 1280, 720))
-            if (e.object->name() == name && e.object->activeInHierarchy()) {
-                x = (e.screen.x0 + e.screen.x1) / 2;
-                y = (e.screen.y0 + e.screen.y1) / 2;
-                return true;
-            }
-        return false;
     }
     // Puts a finger down on a HUD control (finger `id`) and lifts it.
     void press(const std::string& control, int id = 0) {
@@ -100,11 +72,14 @@ struct MissionTest : ::testing::Test, EngineFixture {
         lift(control);
         frame();
     }
-    // Brakes to a standstill with the foot brake, then holds the handbrake.
+    // Brakes to a standstill with the foot brake, then pulls the handbrake
+    // for a second.
     void stop(GameObject& car) {
         holdWhile("down", [&] { return forwardSpeed(car) > 0.3f; }, 10);
         press("handbrake", 1);
         seconds(1);
+        lift("handbrake", 1);
+        frame();
     }
     static float forwardSpeed(GameObject& car) {
         return dot(car.getComponent<Rigidbody>()->velocity(), car.transform().forward());
