@@ -28,7 +28,7 @@ struct TrackPlan {
     std::vector<Vec3> controls;  // the centre line passes through these, in driving order; y is the height
     float width = 14;            // road, edge line to edge line
     float runoff = 3;            // each side, from the road's edge to the barrier
-    float bankDegrees = 0;       // the outer edge raised this much in the tightest bends
+    float bankDegrees = 0;       // the outer edge raised this much in the sharpest bend
     TrackScenery scenery = TrackScenery::Street;
     Surface ground = Surface::Grass;
     Surface runoffSurface = Surface::Grass;
