@@ -1,7 +1,7 @@
 // mivrel: the game's command line.
 //
 //   mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N]
-//          [--frame-time T] [--trace] [--scene NAME] [--screenshot PATH]
+//          [--frame-time T] [--trace] [--scene NAME] [--screenshot PATH] [--demo]
 //   mivrel --dump-save FILE
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "content/ads_cards.h"
+#include "content/demo.h"
 #include "content/first_scene.h"
 #include "content/game_content.h"
 #include "platform/app/headless.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N] "
-    "[--frame-time T] [--trace] [--scene NAME] [--screenshot PATH] | --dump-save FILE";
+    "[--frame-time T] [--trace] [--scene NAME] [--screenshot PATH] [--demo] | --dump-save FILE";
 
 struct CommandLine {
     RunOptions run;
@@ -38,6 +39,7 @@ struct CommandLine {
     std::string scene;
     std::string dumpSave;
     bool trace = false;
+    bool demo = false;
 };
 
 int usage() {
@@ -66,6 +68,8 @@ bool parse(int argc, char** argv, CommandLine& cl) {
             cl.run.headless = true;
         } else if (a == "--trace") {
             cl.trace = true;
+        } else if (a == "--demo") {
+            cl.demo = true;
         } else if (a == "--data-dir") {
             if (!value(v) || !*v) return false;
             cl.dataDir = v;
@@ -112,6 +116,25 @@ int main(int argc, char** argv) {
     }
 
     Trace::enable(cl.trace);
+    // The demo plays on progress of its own: a fresh directory, removed
+    // when it ends, unless one is named.
+    std::filesystem::path demoDir;
+    if (cl.demo && cl.dataDir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mivrel-demo-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "mivrel: no temporary directory for the demo\n");
+            return 1;
+        }
+        demoDir = pattern;
+        cl.dataDir = demoDir;
+    }
+    struct RemoveDemoDir {
+        std::filesystem::path dir;
+        ~RemoveDemoDir() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } removeDemoDir{demoDir};
     if (cl.dataDir.empty()) cl.dataDir = defaultDataDir();
 
     Engine engine(cl.dataDir);
@@ -124,6 +147,9 @@ int main(int argc, char** argv) {
     // The language object reads this when the start-up scene creates it.
     if (!cl.lang.empty()) setSystemLanguageOverride(cl.lang);
     if (!cl.scene.empty()) useFirstScene(engine.scenes(), cl.scene);
+    const DemoResult* demo = cl.demo ? &installDemo(engine.scenes()) : nullptr;
+    // The demo runs to its end; a stuck one gives up after a long while.
+    if (demo && !cl.run.seconds && !cl.run.frames) cl.run.seconds = 1800.0;
 
     // A window where there is a display; headless when asked or when no
     // window can be opened.
@@ -144,6 +170,7 @@ int main(int argc, char** argv) {
 
     if (window) {
         window->run(engine, cl.run);
+        if (demo && !demo->finished && engine.quitRequested() == false) return 0;  // closed by the player
         if (!cl.run.screenshotPath.empty() && !window->screenshotWritten()) {
             std::fprintf(stderr, "mivrel: could not write the screenshot %s\n", cl.run.screenshotPath.c_str());
             return 1;
@@ -153,5 +180,9 @@ int main(int argc, char** argv) {
     // Headless runs without a limit play a short demo.
     if (!cl.run.seconds && !cl.run.frames) cl.run.seconds = 10.0;
     runHeadless(engine, cl.run);
+    if (demo && !demo->finished) {
+        std::fprintf(stderr, "mivrel: the demo did not reach its end\n");
+        return 1;
+    }
     return 0;
 }

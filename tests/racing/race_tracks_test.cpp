@@ -131,6 +131,10 @@ TEST_P(TrackRace, FirstChallengesRaceToTheEnd) {
         EXPECT_EQ(f.cars.size(), 2u);
         const Outcome o = runRace(f);
         EXPECT_GE(o.winner, 0) << "challenge " << challenge;
+        std::printf("track%d challenge %d: winner car %d after %.1f s; its laps:", GetParam() + 1, challenge, o.winner,
+                    o.steps * Time::kFixedDeltaTime);
+        for (float s : o.lapSeconds) std::printf(" %.1f", s);
+        std::printf("\n");
         EXPECT_EQ(f.engine->settings().getInt("chalangenum", -1), challenge);
     }
 }
