@@ -126,7 +126,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         demoDir = pattern;
-        cl.dataDir = demoDir;
+        // The save file sits beside the data directory (its name is put
+        // straight after the directory's path): both inside the temporary one.
+        cl.dataDir = demoDir / "files";
     }
     struct RemoveDemoDir {
         std::filesystem::path dir;
@@ -170,7 +172,6 @@ int main(int argc, char** argv) {
 
     if (window) {
         window->run(engine, cl.run);
-        if (demo && !demo->finished && engine.quitRequested() == false) return 0;  // closed by the player
         if (!cl.run.screenshotPath.empty() && !window->screenshotWritten()) {
             std::fprintf(stderr, "mivrel: could not write the screenshot %s\n", cl.run.screenshotPath.c_str());
             return 1;
