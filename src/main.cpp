@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
     }
     // The language object reads this when the start-up scene creates it.
     if (!cl.lang.empty()) setSystemLanguageOverride(cl.lang);
-    if (!cl.scene.empty()) useFirstScene(engine.scenes(), cl.scene);
-    const DemoResult* demo = cl.demo ? &installDemo(engine.scenes()) : nullptr;
+    if (!cl.scene.empty() && !cl.demo) useFirstScene(engine.scenes(), cl.scene);
+    const DemoResult* demo = cl.demo ? &installDemo(engine.scenes(), cl.scene) : nullptr;
     // The demo runs to its end; a stuck one gives up after a long while.
     if (demo && !cl.run.seconds && !cl.run.frames) cl.run.seconds = 1800.0;
 

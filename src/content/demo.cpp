@@ -46,6 +46,8 @@ bool press(const std::string& name) {
 // Survives the scene loads and plays each screen as it comes.
 class DemoDirector : public Behaviour {
 public:
+    std::string firstScene;
+
     void awake() override { gameObject().dontDestroyOnLoad(); }
 
     void update() override {
@@ -56,6 +58,14 @@ public:
             step_ = 0;
         }
         since_ += gameTime().deltaTime;
+        if (!firstScene.empty() && scene == "mainmenu") {
+            // Straight on from the menu to the scene asked for.
+            say("starting at " + firstScene);
+            Engine::get().settings().setString("loadingscene", firstScene);
+            Engine::get().scenes().loadScene("loading");
+            firstScene.clear();
+            return;
+        }
         if (scene == "mainmenu") mainMenu();
         else if (scene == "freeride1") city();
         else if (scene == "cellectscene") selection();
@@ -74,8 +84,9 @@ private:
     }
 
     void mainMenu() {
-        if (!raced_) {
+        if (!raced_ && !started_) {
             at(0, 2.0f, [&] {
+                started_ = true;
                 g_result.scoreBefore = score();
                 say("main menu, score " + std::to_string(score()) + ": Play");
                 press("playbutton");
@@ -132,6 +143,10 @@ private:
     }
 
     void race() {
+        if (!started_) {
+            started_ = true;
+            g_result.scoreBefore = score();
+        }
         auto* rules = Engine::get().scene().findObjectOfType<TrackOneRaceManager>();
         if (!rules) return;
         at(0, 0.0f, [&] {
@@ -174,14 +189,15 @@ private:
     int step_ = 0;
     int track_ = 0;
     bool raced_ = false;
+    bool started_ = false;
 };
 
 }  // namespace
 
-const DemoResult& installDemo(SceneManager& scenes) {
-    scenes.registerScene(kStartupScene, [](Scene& s) {
+const DemoResult& installDemo(SceneManager& scenes, const std::string& firstScene) {
+    scenes.registerScene(kStartupScene, [firstScene](Scene& s) {
         buildStartup(s);
-        s.createObject("demo").addComponent<DemoDirector>();
+        s.createObject("demo").addComponent<DemoDirector>().firstScene = firstScene;
     });
     const SceneBuilder tracks[4] = {buildTrack1, buildTrack2, buildTrack3, buildTrack4};
     for (int t = 0; t < 4; ++t) {

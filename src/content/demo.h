@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace mivrel {
 
@@ -20,9 +21,10 @@ struct DemoResult {
     int32_t scoreBefore = 0, scoreAfter = 0;
 };
 
-// Re-registers the start-up scene and the race tracks for the demo. The
-// returned result is filled in as the demo goes (it lives as long as the
-// program).
-const DemoResult& installDemo(SceneManager& scenes);
+// Re-registers the start-up scene and the race tracks for the demo. With
+// `firstScene` (a track, say) the demo starts there instead of the main
+// menu. The returned result is filled in as the demo goes (it lives as long
+// as the program).
+const DemoResult& installDemo(SceneManager& scenes, const std::string& firstScene = "");
 
 }  // namespace mivrel
