@@ -17,7 +17,6 @@ using kit::rgb;
 
 namespace {
 
-constexpr float kRoadLift = 0.05f;      // the road's surface above the ground it lies on
 constexpr float kBarrierHeight = 1.1f;  // drawn
 constexpr float kBarrierSolid = 1.6f;   // held: a little taller than drawn, so no car hops it
 constexpr float kBarrierThick = 0.6f;
@@ -166,7 +165,7 @@ TrackLayout layOutTrack(const TrackPlan& plan, float spacing) {
         const float bank = plan.bankDegrees * std::fabs(bankShare[k]) * kDeg2Rad;
         const float side = bankShare[k] > 0 ? 1.0f : -1.0f;
         s.right = (r * std::cos(bank) - Vec3::up() * (std::sin(bank) * side)).normalized();
-        s.position = pts[k] + Vec3{0, kRoadLift + out.halfClear * std::sin(bank), 0};
+        s.position = pts[k] + Vec3{0, plan.lift + out.halfClear * std::sin(bank), 0};
         s.turn = smooth[k];
         out.samples.push_back(s);
     }
@@ -301,6 +300,7 @@ struct TrackBuilder {
                 tris.insert(tris.end(), {base, base + 2, base + 3, base, base + 3, base + 1});
             }
             GameObject& piece = kit::part(s, "trackpiece", &root.transform(), b.build(), {asphalt, paint, plain, barrier}, true);
+            if (plan.drawnOnly) continue;
             auto& surface = piece.addComponent<MeshCollider>();
             surface.vertices = std::move(verts);
             surface.indices = std::move(tris);
@@ -402,6 +402,7 @@ struct TrackBuilder {
         }
         const Vec3 centre{(lo.x + hi.x) / 2, lowest, (lo.z + hi.z) / 2};
         makeGround(s, centre, {hi.x - lo.x + 500, hi.z - lo.z + 500}, plan.ground);
+        if (plan.drawnOnly) return;
         GameObject& slab = s.createObject("groundslab");
         slab.transform().setPosition(centre + Vec3{0, -1, 0});
         slab.addComponent<BoxCollider>().size = {hi.x - lo.x + 60, 2, hi.z - lo.z + 60};
@@ -514,13 +515,13 @@ TrackBuilt buildTrack(Scene& s, const TrackPlan& plan) {
     built.layout = layOutTrack(plan);
     TrackBuilder b(s, plan, built);
     b.lowest = 1e9f;
-    for (const TrackSample& t : built.layout.samples) b.lowest = std::min(b.lowest, t.position.y - kRoadLift);
+    for (const TrackSample& t : built.layout.samples) b.lowest = std::min(b.lowest, t.position.y - plan.lift);
     b.ground();
     b.road();
-    b.barriers();
+    if (!plan.drawnOnly) b.barriers();
     b.startLine();
     b.scenery();
-    b.route();
+    if (!plan.drawnOnly) b.route();
     return built;
 }
 

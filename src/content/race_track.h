@@ -33,6 +33,10 @@ struct TrackPlan {
     Surface ground = Surface::Grass;
     Surface runoffSurface = Surface::Grass;
     uint32_t seed = 1;           // places the scenery
+    float lift = 0.05f;          // the road's surface above the control points' height
+    // Only drawn: no colliders and no waypoint route (a scene that has its
+    // own, like the test circuit).
+    bool drawnOnly = false;
 };
 
 struct TrackSample {
