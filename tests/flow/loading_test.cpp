@@ -40,18 +40,26 @@ TEST_F(LoadingTest, OpensTheSceneNamedUnderTheKeyAndKeepsTheKey) {
     EXPECT_EQ(engine->settings().getString("loadingscene"), "garage");
 }
 
-TEST_F(LoadingTest, AnUnknownSceneLeavesTheDotsCycling) {
-    engine->settings().setString("loadingscene", "nosuchscene");
-    engine->scenes().openNow("loading");
-    int cycles = 0, last = 0;
-    for (int i = 0; i < 120; ++i) {
-        engine->frame(1.0f / 60);
-        int n = shownDots();
-        if (n < last) ++cycles;
-        last = n;
+// With no scene under the key the screen opens nothing (its default is the
+// empty name, not the main menu), and with an unknown one the same.
+TEST_F(LoadingTest, NoOrAnUnknownSceneLeavesTheDotsCycling) {
+    for (const char* key : {"", "nosuchscene"}) {
+        SCOPED_TRACE(key);
+        if (*key) engine->settings().setString("loadingscene", key);
+        else ASSERT_FALSE(engine->settings().hasKey("loadingscene"));  // a fresh store
+        activated.clear();
+        engine->scenes().openNow("loading");
+        int cycles = 0, last = 0;
+        for (int i = 0; i < 120; ++i) {
+            engine->frame(1.0f / 60);
+            ASSERT_NE(screen(), nullptr) << "the loading screen went on to " << engine->scenes().activeSceneName();
+            int n = shownDots();
+            if (n < last) ++cycles;
+            last = n;
+        }
+        EXPECT_EQ(activated, (std::vector<std::string>{"loading"}));
+        EXPECT_GE(cycles, 3);
     }
-    EXPECT_EQ(engine->scenes().activeSceneName(), "loading");
-    EXPECT_GE(cycles, 3);
 }
 
 TEST_F(LoadingTest, DotsAppearOneByOneAndGoTogether) {
