@@ -6,6 +6,7 @@
 // overflows shows here even when no test of its own looks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,18 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-struct EverySceneTest : testing::EngineTest {
+// The registered scenes but the start-up scene and the loading screen: those
+// two run on the way to every other one.
+std::vector<std::string> scenesToOpen() {
+    SceneManager scenes;
+    registerGameScenes(scenes);
+    std::vector<std::string> out;
+    for (const std::string& name : scenes.sceneNames())
+        if (name != kStartupScene && name != "loading") out.push_back(name);
+    return out;
+}
+
+struct EveryScene : testing::EngineTest, ::testing::WithParamInterface<std::string> {
     void beforeEngine() override { InputSystem::get().reset(); }
     void frame() {
         InputSystem::get().beginFrame(engine->scenes(), 1280, 720);
@@ -29,34 +41,33 @@ struct EverySceneTest : testing::EngineTest {
     }
 };
 
-TEST_F(EverySceneTest, EachOpensRunsFiveSecondsAndGoes) {
+TEST_P(EveryScene, OpensRunsFiveSecondsAndGoes) {
+    const std::string name = GetParam();
+    InputSystem::get().reset();
     registerGameScenes(engine->scenes());
-    const std::vector<std::string> names = engine->scenes().sceneNames();
-    ASSERT_FALSE(names.empty());
-    for (const std::string& name : names) {
-        // The start-up scene and the loading screen run on the way to every
-        // other scene; the main menu is where they go by themselves.
-        if (name == kStartupScene || name == "loading") continue;
-        SCOPED_TRACE(name);
-        InputSystem::get().reset();
-        engine.reset();
-        engine = std::make_unique<Engine>(tmp.path() / name / "files");
-        registerGameScenes(engine->scenes());
-        useFirstScene(engine->scenes(), name);
-        engine->scenes().openNow(kStartupScene);
-        int waited = 0;
-        while (engine->scenes().activeSceneName() != name && waited < 120) {
-            frame();
-            ++waited;
-        }
-        ASSERT_EQ(engine->scenes().activeSceneName(), name) << "not reached in " << waited << " frames";
-        EXPECT_FALSE(engine->scene().objects().empty()) << "an empty scene";
-        for (int i = 0; i < 300; ++i) frame();
-        EXPECT_NE(alldata::Instance, nullptr) << "the progress record did not survive";
-        InputSystem::get().reset();
-        engine.reset();
-        EXPECT_EQ(alldata::Instance, nullptr);
+    useFirstScene(engine->scenes(), name);
+    engine->scenes().openNow(kStartupScene);
+    int waited = 0;
+    while (engine->scenes().activeSceneName() != name && waited < 120) {
+        frame();
+        ++waited;
     }
+    ASSERT_EQ(engine->scenes().activeSceneName(), name) << "not reached in " << waited << " frames";
+    EXPECT_FALSE(engine->scene().objects().empty()) << "an empty scene";
+    for (int i = 0; i < 300; ++i) frame();
+    EXPECT_NE(alldata::Instance, nullptr) << "the progress record did not survive";
+    InputSystem::get().reset();
+    engine.reset();
+    EXPECT_EQ(alldata::Instance, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, EveryScene, ::testing::ValuesIn(scenesToOpen()),
+                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
+
+TEST(EverySceneList, HoldsTheScenesOfTheFirstLoop) {
+    const std::vector<std::string> names = scenesToOpen();
+    for (const char* want : {"mainmenu", "garage", "freeride1"})
+        EXPECT_NE(std::find(names.begin(), names.end(), want), names.end()) << want;
 }
 
 }  // namespace
