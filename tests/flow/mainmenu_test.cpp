@@ -241,6 +241,30 @@ TEST_F(MainMenuTest, TheBackKeyAsksBeforeLeaving) {
     EXPECT_NE(savedScore(), record().allscore);
 }
 
+// The free-score button clicks as the ways on do; the exit panel's buttons
+// make no sound (one hides the panel, the other leaves at once).
+TEST_F(MainMenuTest, TheFreeScoreButtonClicksAndTheExitPanelsButtonsDoNot) {
+    ads->video->loaded = true;
+    reopen();
+    AudioSource* click = soundObjectSource(1);
+    ASSERT_NE(click, nullptr);
+    const int before = click->playCount;
+    clickOn(*menu()->morescore);
+    EXPECT_EQ(click->playCount, before + 1);
+    EXPECT_EQ(ads->video->showCount, 1);
+
+    for (const char* button : {"cancelbutton", "exitbutton"}) {
+        SCOPED_TRACE(button);
+        InputSystem::get().keyDown(SDLK_ESCAPE);
+        frame();
+        InputSystem::get().keyUp(SDLK_ESCAPE);
+        ASSERT_TRUE(menu()->exitpanel->activeSelf());
+        clickOn(named(button));
+        EXPECT_EQ(click->playCount, before + 1);
+    }
+    EXPECT_TRUE(engine->quitRequested());
+}
+
 TEST_F(MainMenuTest, ThePanelShieldsTheButtonsBehindIt) {
     InputSystem::get().keyDown(SDLK_ESCAPE);
     frame();
