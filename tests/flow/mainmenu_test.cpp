@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "content/ads_config.h"
+#include "flow/ads_config.h"
 #include "content/game_content.h"
 #include "content/scenes/scenes.h"
 #include "driving/SmoothLookAtMain.h"
