@@ -14,6 +14,15 @@ void registerGameScenes(SceneManager& scenes) {
     scenes.registerScene("playground", buildPlayground);
     scenes.registerScene("carshowcase", buildCarShowcase);
     scenes.registerScene("freeride1", buildFreeride1);
+    scenes.registerScene("parkingtest", buildParkingtest);
+    scenes.registerScene("truckstest", buildTruckstest);
+    scenes.registerScene("stunttest", buildStunttest);
+    scenes.registerScene("track1", buildTrack1);
+    scenes.registerScene("track2", buildTrack2);
+    scenes.registerScene("track3", buildTrack3);
+    scenes.registerScene("track4", buildTrack4);
+    scenes.registerScene("cellectscene", buildCellectScene);
+    scenes.registerScene("transitscene", buildTransitScene);
 }
 
 }  // namespace mivrel

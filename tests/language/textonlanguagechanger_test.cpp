@@ -19,7 +19,7 @@ using testing::utf8;
 
 // The start-up scene makes the language object; a later scene carries the
 // labelled texts, as every screen of the game does.
-struct LabelTest : ::testing::Test, testing::EngineFixture {
+struct LabelTest : testing::EngineTest {
     testing::LocaleEnvironment env;
     Text* label = nullptr;      // whatami "won"
     Text* paragraph = nullptr;  // empty whatami, several lines

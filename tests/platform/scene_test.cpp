@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,6 @@
 namespace mivrel {
 namespace {
 
-using testing::EngineFixture;
 
 // Records the hooks it receives into a shared log.
 struct Recorder : Behaviour {
@@ -23,7 +24,7 @@ struct Recorder : Behaviour {
     void onDestroy() override { log->push_back(id + ".destroy"); }
 };
 
-struct SceneTest : ::testing::Test, EngineFixture {
+struct SceneTest : testing::EngineTest {
     std::vector<std::string> log;
     // Surviving scripts write to the log when the engine ends: it ends first.
     ~SceneTest() override { engine.reset(); }
@@ -131,6 +132,42 @@ TEST_F(SceneTest, BackgroundLoadTurnsDoneWhenTheSceneIsActive) {
     frames(1);
     EXPECT_TRUE(h->isDone());
     EXPECT_EQ(engine->scenes().activeSceneName(), "b");
+}
+
+TEST_F(SceneTest, ALoadAtOnceReplacesABackgroundLoadStillBeingBuilt) {
+    auto gate = std::make_shared<testing::BuildGate>();
+    engine->scenes().setBackgroundLoads(BackgroundLoads::Overlapped);
+    engine->scenes().registerScene("a", [](Scene& s) { s.createObject("a"); });
+    engine->scenes().registerScene("slow", [&, gate](Scene& s) {
+        gate->wait();
+        recorder(s.createObject("slow"), "slow");
+    });
+    engine->scenes().registerScene("b", [&](Scene& s) { recorder(s.createObject("b"), "b"); });
+    engine->scenes().openNow("a");
+    auto h = engine->scenes().loadSceneAsync("slow");
+    frames(3);
+    EXPECT_EQ(engine->scenes().activeSceneName(), "a");
+    EXPECT_FALSE(h->isDone());
+    gate->open();
+    EXPECT_TRUE(engine->scenes().loadScene("b"));
+    frames(2);
+    EXPECT_EQ(engine->scenes().activeSceneName(), "b");
+    EXPECT_FALSE(engine->scenes().backgroundLoadRunning());
+    EXPECT_FALSE(h->isDone());
+    // The dropped scene's scripts never woke, so they never saw onDestroy.
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("slow.", 0) == 0; }), 0);
+}
+
+TEST_F(SceneTest, ABuilderThatThrowsInTheBackgroundFailsTheFrameThatWouldShowIt) {
+    engine->scenes().registerScene("a", [](Scene& s) { s.createObject("a"); });
+    engine->scenes().registerScene("broken", [](Scene& s) {
+        s.createObject("half");
+        throw std::runtime_error("no road here");
+    });
+    engine->scenes().openNow("a");
+    ASSERT_TRUE(engine->scenes().loadSceneAsync("broken"));
+    EXPECT_THROW(frames(1), std::runtime_error);
+    EXPECT_EQ(engine->scenes().activeSceneName(), "a");
 }
 
 TEST_F(SceneTest, DestroyTakesChildrenAtTheEndOfTheFrame) {

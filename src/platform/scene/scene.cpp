@@ -127,6 +127,27 @@ void Scene::endBuild() {
     for (Behaviour* b : waiting) awakeIfReady(*b);
 }
 
+void Scene::beginOffThreadBuild() {
+    offThread_ = true;
+    beginBuild();
+}
+
+void Scene::deferAttach(Component& c) {
+    c.attachPending_ = true;
+    deferredAttach_.push_back(&c);
+}
+
+void Scene::finishOffThreadBuild() {
+    offThread_ = false;
+    std::vector<Component*> waiting;
+    waiting.swap(deferredAttach_);
+    for (Component* c : waiting) {
+        c->attachPending_ = false;
+        c->onAttached();
+    }
+    endBuild();
+}
+
 void Scene::notifyBuilt() {
     for (size_t i = 0; i < moduleOrder_.size(); ++i) moduleOrder_[i]->sceneBuilt();
 }

@@ -104,6 +104,9 @@ struct FontSystem::Impl {
         for (Face& f : faces)
             if (f.face) FT_Done_Face(f.face);
         if (ft) FT_Done_FreeType(ft);
+        // Fontconfig's configuration and caches: nothing of the game uses
+        // fontconfig after the font system, which lives to the end.
+        if (fcReady) FcFini();
     }
 
     int openFace(const std::string& path, int index) {
