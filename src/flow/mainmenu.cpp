@@ -1,6 +1,6 @@
 #include "flow/mainmenu.h"
 
-#include "content/ads_config.h"
+#include "flow/ads_config.h"
 #include "driving/SmoothLookAtMain.h"
 #include "flow/clicksound.h"
 #include "garage/applycarlook.h"

@@ -12,32 +12,18 @@
 #include "platform/ui/ui_components.h"
 #include "progress/alldata.h"
 #include "progress/saveandload.h"
-#include "test_support.h"
+#include "game_test_support.h"
 
 namespace mivrel {
 namespace {
 
-struct OptionsTest : testing::EngineTest {
-    InputSystem& in = InputSystem::get();
-
+struct OptionsTest : testing::GameTest {
     void SetUp() override {
-        in.reset();
-        registerGameScenes(engine->scenes());
-        engine->scenes().openNow(kStartupScene);
-        ASSERT_NO_FATAL_FAILURE(reachMainMenu());
-    }
-    void beforeEngine() override { in.reset(); }
-    void afterEngine() override { AudioListener::setVolume(1); }
-    void frame() {
-        in.beginFrame(engine->scenes(), 1280, 720);
-        engine->frame(1.0f / 60);
-    }
-    void reachMainMenu() {
-        for (int i = 0; i < 20 && (engine->scenes().activeSceneName() != "mainmenu" || !opts()); ++i) frame();
-        ASSERT_EQ(engine->scenes().activeSceneName(), "mainmenu");
-        ASSERT_NE(opts(), nullptr) << "the main menu has no options panel";
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
+        ASSERT_TRUE(until([this] { return opts() != nullptr; }, 20)) << "the main menu has no options panel";
         frame();  // past the menu's first frame: start() has run
     }
+    void afterEngine() override { AudioListener::setVolume(1); }
     options* opts() { return engine->scene().findObjectOfType<options>(); }
     AudioSource* music() { return soundObjectSource(0); }
     AudioSource* clickSource() { return soundObjectSource(1); }
