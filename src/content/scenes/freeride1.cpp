@@ -66,10 +66,18 @@ void buildFreeride1(Scene& s) {
     GameObject& sun = makeSkyAndSun(s);
     const CityPlan plan = freeride1Plan();
     const CityBuilt built = buildCity(s, plan);
-    // Cars drive up kerbs, but the computer's paths keep off the pavements.
+    // Cars drive up kerbs, but the computer's paths keep to the streets.
     NavMeshSettings& nav = s.module<NavMesh>().settings;
-    nav.cellHeight = 0.05f;  // fine enough to see a kerb
+    nav.maxDriveHeight = 0.05f;  // the streets; not the pavements and sand lots up their kerbs
+    nav.cellHeight = 0.05f;      // fine enough that a kerb is a step, not merged into the road
     nav.agentMaxClimb = 0.1f;
+    nav.agentRadius = 2.5f;  // room for a turning car to swing without cutting over the kerb
+    // Made while the city runs, downtown first; the streets only, not the
+    // open ground round them.
+    nav.background = true;
+    nav.firstAround = plan.center();
+    nav.areaMin = {plan.corner.x - 10, plan.corner.z - 10};
+    nav.areaMax = {plan.corner.x + plan.spanX() + 10, plan.corner.z + plan.spanZ() + 10};
     makeSandVolumes(s, plan, built);
     const CityTraffic traffic = makeCityTraffic(s, plan);
     makeSoundObject(s, true);
