@@ -63,7 +63,12 @@ CityPlan freeride1Plan() {
 }
 
 void buildFreeride1(Scene& s) {
-    GameObject& sun = makeSkyAndSun(s);
+    Environment* env = nullptr;
+    GameObject& sun = makeSkyAndSun(s, &env);
+    // A haze that closes in sooner than on the open tracks: the city goes
+    // on for a kilometre, and what is past the haze is not drawn.
+    env->fogStart = 110;
+    env->fogEnd = 400;
     const CityPlan plan = freeride1Plan();
     const CityBuilt built = buildCity(s, plan);
     // Cars drive up kerbs, but the computer's paths keep to the streets.
@@ -118,7 +123,7 @@ void buildFreeride1(Scene& s) {
     auto& camera = cam.addComponent<Camera>();
     camera.isMain = true;
     camera.fieldOfView = 60;
-    camera.farClip = 900;
+    camera.farClip = 420;
     camera.cullingMask = ~kMapLayerBit;  // the map's markers are for the minimap
     cam.transform().setPosition(start + Vec3{0, 6, -10});
     cam.transform().lookAt(start);
