@@ -3,6 +3,10 @@
 // (or, for the stunt zone, the car's arrival) stores the return point and
 // opens the zone's scene through the loading screen.
 #include <cmath>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "city_test_support.h"
 #include "content/city_missions.h"
@@ -30,6 +34,8 @@ const ZoneCase kZones[] = {
     {"stunt", &CityMissionPlaces::stuntZone, {0, 0, 1}, nullptr, "stunttest", stunttest::kReturnOffset},
 };
 
+void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name; }
+
 class CityZoneTest : public CityDriveTest, public ::testing::WithParamInterface<ZoneCase> {};
 
 TEST_P(CityZoneTest, DrivingInOpensTheZonesSceneWithItsReturnPoint) {
@@ -42,12 +48,16 @@ TEST_P(CityZoneTest, DrivingInOpensTheZonesSceneWithItsReturnPoint) {
     placeCar(zone - c.heading * 30 + right * 2.5f, c.heading);
     seconds(0.5f);
     ASSERT_TRUE(showing("rideforcashbutton"));
+    // Shared with the engine's callback, which may outlive this test's body.
+    auto openedLog = std::make_shared<std::vector<std::string>>();
+    const std::vector<std::string>& opened = *openedLog;
+    engine->scenes().onSceneActivated = [openedLog](const std::string& name) { openedLog->push_back(name); };
 
     if (c.button) {
         ASSERT_FALSE(showing(c.button));
         ASSERT_TRUE(holdUntil("up", [&] { return showing(c.button); }, 8)) << "the button never showed";
         EXPECT_FALSE(showing("rideforcashbutton"));
-        EXPECT_EQ(sceneName(), "freeride1") << "a zone with a button left before its press";
+        EXPECT_TRUE(opened.empty()) << "a zone with a button left before its press";
         // Brake to a stop inside the zone, then press.
         holdUntil("down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.5f; }, 4);
         ASSERT_TRUE(showing(c.button)) << "the car rolled out of the zone";
@@ -56,8 +66,12 @@ TEST_P(CityZoneTest, DrivingInOpensTheZonesSceneWithItsReturnPoint) {
         ASSERT_TRUE(holdUntil("up", [&] { return sceneName() != "freeride1"; }, 8)) << "the zone did not start";
     }
 
-    frame();
-    EXPECT_EQ(sceneName(), "loading");
+    // The next scene to open is the loading screen, which goes on to the
+    // zone's scene (or to the menu while no builder knows that name).
+    seconds(1);
+    engine->scenes().onSceneActivated = nullptr;
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.front(), "loading");
     EXPECT_EQ(settings().getString("loadingscene", ""), c.scene);
     const Vec3 back = zone + c.returnOffset;
     EXPECT_FLOAT_EQ(settings().getFloat("posx", -1), back.x);

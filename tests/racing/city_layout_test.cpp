@@ -36,7 +36,7 @@ Box2 footprint(const BoxCollider& c) {
 
 bool overlaps(const Box2& a, const Box2& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1; }
 
-struct CityLayoutTest : ::testing::Test, testing::EngineFixture {
+struct CityLayoutTest : testing::EngineTest {
     CityPlan plan = freeride1Plan();
     CityBuilt built;
     CityLayoutTest() {
