@@ -12,7 +12,7 @@
 namespace mivrel {
 
 namespace {
-constexpr float kKartTorque = 90;      // N*m on each rear wheel at full pedal
+constexpr float kKartTorque = 70;      // N*m on each rear wheel at full pedal
 constexpr float kKartSteering = 26;    // degrees at full lock
 }  // namespace
 
