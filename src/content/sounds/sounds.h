@@ -16,6 +16,7 @@ AudioClipPtr crash2();         // a metallic clang
 AudioClipPtr siren();          // the police car's wail, loops
 AudioClipPtr countdownBeep();  // each second of a start countdown
 AudioClipPtr countdownGo();    // the start
+AudioClipPtr raceCountdown();  // five seconds: four beeps and the start, as a race counts down
 AudioClipPtr engineLoop();     // loops; raise the source's pitch with the car's speed
 AudioClipPtr coin();
 AudioClipPtr success();
