@@ -263,6 +263,29 @@ TEST_F(MainMenuTest, ThePanelShieldsTheButtonsBehindIt) {
     EXPECT_EQ(engine->settings().getString("loadingscene"), "mainmenu");
 }
 
+TEST_F(MainMenuTest, EscapeClosesWhatIsOpenFirstAndOpenOptionsShieldTheMenu) {
+    auto escape = [this] {
+        InputSystem::get().keyDown(SDLK_ESCAPE);
+        frame();
+        InputSystem::get().keyUp(SDLK_ESCAPE);
+        frame();
+    };
+    GameObject* exit = menu()->exitpanel;
+    GameObject& options = named("optionspanel");
+    clickOn(named("optionsbutton"));
+    ASSERT_TRUE(options.activeSelf());
+    clickOn(named("playbutton"));  // under the open options: nothing happens
+    EXPECT_EQ(engine->settings().getString("loadingscene"), "mainmenu");
+    escape();
+    EXPECT_FALSE(options.activeSelf());
+    EXPECT_FALSE(exit->activeSelf());  // the options closed, nothing more
+    escape();
+    EXPECT_TRUE(exit->activeSelf());
+    escape();
+    EXPECT_FALSE(exit->activeSelf());  // Escape again takes the question back
+    EXPECT_FALSE(engine->quitRequested());
+}
+
 // ------------------------------------------------------------- the ways on
 
 TEST_F(MainMenuTest, PlayAndGarageGoThroughTheLoadingScreenWithAClick) {
