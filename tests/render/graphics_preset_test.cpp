@@ -5,14 +5,14 @@
 namespace mivrel {
 namespace {
 
-TEST(GraphicsPresetTest, SoftwareRasterisersStartLowAndGraphicsCardsHigh) {
+TEST(GraphicsPresetTest, SoftwareRasterisersStartAtMediumAndGraphicsCardsHigh) {
     const struct {
         const char* renderer;
         int level;
     } cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0},
-        {"softpipe", 0},
-        {"Google SwiftShader", 0},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 1},
+        {"softpipe", 1},
+        {"Google SwiftShader", 1},
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 2},
         {"AMD Radeon RX 580 (radeonsi, polaris10, LLVM 15.0.6)", 2},
         {"", 2},

@@ -23,7 +23,7 @@ bool isSoftwareRenderer(const std::string& glRenderer) {
     return false;
 }
 
-int defaultGraphicsPreset(const std::string& glRenderer) { return isSoftwareRenderer(glRenderer) ? 0 : 2; }
+int defaultGraphicsPreset(const std::string& glRenderer) { return isSoftwareRenderer(glRenderer) ? 1 : 2; }
 
 void RenderScaleGovernor::setPreset(const GraphicsPreset& p) {
     top_ = p.renderScale;

@@ -7,7 +7,9 @@
 //
 // The canvas (texts, buttons) is always drawn at the window's full size;
 // only the 3D view is drawn smaller and scaled up. Without the key the game
-// picks "low" on a software rasteriser and "high" on a graphics card.
+// picks "medium" on a software rasteriser (the cars stay crisp at the chase
+// distance; the governor goes lower when frames run long) and "high" on a
+// graphics card.
 // Within a preset the render scale follows the frame time (RenderScaleGovernor).
 #pragma once
 
@@ -29,7 +31,7 @@ constexpr int kGraphicsPresetCount = 3;
 // The preset of a level; levels out of range are clamped.
 const GraphicsPreset& graphicsPreset(int level);
 // The level used when the settings hold none, for the GL renderer string
-// (GL_RENDERER): "low" on a software rasteriser.
+// (GL_RENDERER): "medium" on a software rasteriser.
 int defaultGraphicsPreset(const std::string& glRenderer);
 bool isSoftwareRenderer(const std::string& glRenderer);
 
