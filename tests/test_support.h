@@ -1,6 +1,7 @@
 // Helpers shared by the tests: a fresh data directory and a running engine.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -44,6 +45,31 @@ struct EngineFixture {
     // Runs `n` frames of `dt` seconds.
     void frames(int n, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) engine->frame(dt);
+    }
+};
+
+// A test fixture with a running engine. When the test ends the engine goes
+// first, while everything the fixture itself holds is still alive: scripts
+// that outlive their scene run onDestroy as the engine goes, and they may
+// write into what the test gave them (a log, a service, a callback). A
+// fixture's own clean-up goes in the two hooks around it; TearDown is closed
+// so that no fixture can put the engine back in the wrong place.
+//
+// A plain EngineFixture (a local or a member) has no such hooks: declare what
+// its scripts reach before it, so that it dies after the engine.
+struct EngineTest : ::testing::Test, EngineFixture {
+protected:
+    // Runs while the engine still does: state that points into its scenes
+    // (the input system's held buttons).
+    virtual void beforeEngine() {}
+    // Runs once the engine is gone: services and settings its scripts used.
+    virtual void afterEngine() {}
+
+private:
+    void TearDown() final {
+        beforeEngine();
+        engine.reset();
+        afterEngine();
     }
 };
 

@@ -39,7 +39,7 @@ double frequencyOf(const std::vector<int16_t>& stereo, size_t from, size_t to) {
 
 void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
 
-struct DeviceTest : ::testing::Test, testing::EngineFixture {
+struct DeviceTest : testing::EngineTest {
     testing::TempDir dir;
     std::string file = (dir.path() / "out.raw").string();
     AudioSource* src = nullptr;
@@ -52,7 +52,7 @@ struct DeviceTest : ::testing::Test, testing::EngineFixture {
         engine->scenes().registerScene("a", [this](Scene& s) { src = &s.createObject("speaker").addComponent<AudioSource>(); });
         engine->scenes().openNow("a");
     }
-    void TearDown() override {
+    void afterEngine() override {
         AudioSystem::shutdown();
         SDL_Quit();
         unsetenv("SDL_AUDIODRIVER");

@@ -20,7 +20,7 @@ AudioClipPtr silentClip(float seconds) {
     return c;
 }
 
-struct AudioFixture : testing::EngineFixture, ::testing::Test {
+struct AudioFixture : testing::EngineTest {
     AudioSource* src = nullptr;
     GameObject* obj = nullptr;
     void SetUp() override {
@@ -31,7 +31,7 @@ struct AudioFixture : testing::EngineFixture, ::testing::Test {
         });
         engine->scenes().openNow("a");
     }
-    void TearDown() override { AudioListener::setVolume(1); }
+    void afterEngine() override { AudioListener::setVolume(1); }
 };
 
 TEST_F(AudioFixture, NonLoopingClipPlaysForItsLengthInGameTime) {

@@ -13,7 +13,7 @@
 namespace mivrel {
 namespace {
 
-struct LoadingTest : ::testing::Test, testing::EngineFixture {
+struct LoadingTest : testing::EngineTest {
     std::vector<std::string> activated;
     void SetUp() override {
         registerGameScenes(engine->scenes());
@@ -72,7 +72,7 @@ struct HeldLoadTest : LoadingTest {
         });
         engine->settings().setString("loadingscene", "held");
     }
-    void TearDown() override { gate->open(); }
+    void beforeEngine() override { gate->open(); }
     void openLoadingScreen(const std::string& scene = "loading") {
         engine->scenes().openNow(scene);
         activated.clear();

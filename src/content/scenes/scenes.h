@@ -13,5 +13,14 @@ void buildGarage(Scene& s);
 void buildPlayground(Scene& s);
 void buildCarShowcase(Scene& s);
 void buildFreeride1(Scene& s);
+void buildParkingtest(Scene& s);
+void buildStunttest(Scene& s);
+void buildTruckstest(Scene& s);
+void buildTrack1(Scene& s);
+void buildTrack2(Scene& s);
+void buildTrack3(Scene& s);
+void buildTrack4(Scene& s);
+void buildCellectScene(Scene& s);
+void buildTransitScene(Scene& s);
 
 }  // namespace mivrel

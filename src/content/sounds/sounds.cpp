@@ -107,6 +107,18 @@ AudioClipPtr countdownGo() {
     return c;
 }
 
+AudioClipPtr raceCountdown() {
+    static AudioClipPtr c = [] {
+        // A beep as each of the digits 4 to 1 shows, and the start tone on 0.
+        Buffer b(kRate, 5.0);
+        for (int k = 0; k < 4; ++k) tone(b, k, 880, 0.2, 1, 0.09, softSquare);
+        tone(b, 4, 1320, 0.6, 1, 0.25, softSquare);
+        tone(b, 4, 660, 0.6, 0.4f, 0.25);
+        return toClip("race countdown", b, 0.7f);
+    }();
+    return c;
+}
+
 AudioClipPtr engineLoop() {
     static AudioClipPtr c = [] {
         // 24 periods of a 60 Hz rumble; every partial is a whole multiple of

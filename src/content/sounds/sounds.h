@@ -16,10 +16,13 @@ AudioClipPtr crash2();         // a metallic clang
 AudioClipPtr siren();          // the police car's wail, loops
 AudioClipPtr countdownBeep();  // each second of a start countdown
 AudioClipPtr countdownGo();    // the start
+AudioClipPtr raceCountdown();  // five seconds: four beeps and the start, as a race counts down
 AudioClipPtr engineLoop();     // loops; raise the source's pitch with the car's speed
 AudioClipPtr coin();
 AudioClipPtr success();
 AudioClipPtr music();          // the background tune, loops
+AudioClipPtr tyreSqueal();     // loops; a sliding tyre
+AudioClipPtr horn();           // loops while the horn is held
 
 // Pitch of the engine loop for a car going at `speed` of its `topSpeed`
 // (any unit): idle at 0.7, rising to 2.0 at top speed.

@@ -10,6 +10,7 @@
 #include "platform/input/input_system.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/graphics_preset.h"
+#include "platform/services/library_messages.h"
 #include "platform/storage/settings_store.h"
 #include "platform/services/screen_capture.h"
 #include "platform/ui/ui_draw.h"
@@ -119,6 +120,7 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
         if (error) *error = why;
         return nullptr;
     };
+    routeLibraryMessagesToLog();
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
@@ -206,7 +208,7 @@ uint64_t WindowApp::run(Engine& engine, const RunOptions& opt) {
     // exactly as headless runs count it.
     uint64_t frameLimit = opt.frames.value_or(UINT64_MAX);
     if (fixedStep && opt.seconds)
-        frameLimit = std::min<uint64_t>(frameLimit, static_cast<uint64_t>(*opt.seconds / *opt.frameTime + 1e-6));
+        frameLimit = std::min(frameLimit, framesInSeconds(*opt.seconds, *opt.frameTime).value_or(kMaxRunFrames));
     double gameSeconds = 0;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();

@@ -52,6 +52,7 @@ public:
     bool loop = false;
     float volume = 1.0f;
     float pitch = 1.0f;
+    float pan = 0.0f;  // -1 all left, 0 both sides, +1 all right
     bool playOnAwake = false;
 
     void play();  // from the start

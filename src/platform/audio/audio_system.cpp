@@ -15,6 +15,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
+#include "platform/services/library_messages.h"
 
 namespace mivrel {
 namespace {
@@ -35,6 +36,13 @@ double gameNow() { return Engine::exists() ? Engine::get().time().time : 0.0; }
 float clampedPitch(float p) { return std::clamp(std::fabs(p), 0.05f, 4.0f); }
 
 int mixerVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+// A balance control: the far side fades out, the near side stays full.
+void setChannelPan(int ch, float pan) {
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    const auto side = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    Mix_SetPanning(ch, side(1 - p), side(1 + p));
+}
 
 // A clip resampled on its channel while it plays. The main thread sets it
 // up under the audio lock before the channel starts and afterwards only
@@ -86,6 +94,7 @@ struct Device {
     std::vector<AudioSource*> owner;  // per channel: the source playing there (null: free or a one-shot)
     std::vector<std::unique_ptr<Voice>> voices;
     std::vector<float> sentVolume;
+    std::vector<float> sentPan;
 
     Mix_Chunk* chunkFor(const AudioClipPtr& clip) {
         auto it = chunks.find(clip.get());
@@ -116,6 +125,7 @@ struct Device {
         if (owner.size() < n) owner.resize(n, nullptr);
         while (voices.size() < n) voices.push_back(std::make_unique<Voice>());
         if (sentVolume.size() < n) sentVolume.resize(n, -1);
+        if (sentPan.size() < n) sentPan.resize(n, 0);
     }
 
     // A channel with nothing on it; grows the mixer when all are busy.
@@ -207,13 +217,15 @@ void AudioSystem::takeOverDevice() {
 
 void AudioSystem::init(bool device) {
     if (gDevice.open || gOpening.running || !device) return;
+    routeLibraryMessagesToLog();  // a machine without sound says so at length
     const std::string why = openDevice();
     if (why.empty()) takeOverDevice();
-    else Trace::line(why);
+    else Log::diagnostic(why);
 }
 
 void AudioSystem::initInBackground() {
     if (gDevice.open || gOpening.running) return;
+    routeLibraryMessagesToLog();  // a machine without sound says so at length
     gOpening.opened = std::async(std::launch::async, openDevice);
     gOpening.running = true;
 }
@@ -224,7 +236,7 @@ bool AudioSystem::finishOpening(bool wait) {
     gOpening.running = false;
     const std::string why = gOpening.opened.get();
     if (!why.empty()) {
-        Trace::line(why);
+        Log::diagnostic(why);
         return false;
     }
     takeOverDevice();
@@ -245,6 +257,7 @@ void AudioSystem::shutdown() {
     gDevice.owner.clear();
     gDevice.voices.clear();
     gDevice.sentVolume.clear();
+    gDevice.sentPan.clear();
     gDevice.open = false;
 }
 
@@ -280,6 +293,10 @@ void AudioSystem::update() {
         if (gDevice.sentVolume[ch] != s->volume) {
             gDevice.sentVolume[ch] = s->volume;
             Mix_Volume(int(ch), mixerVolume(s->volume));
+        }
+        if (gDevice.sentPan[ch] != s->pan) {
+            gDevice.sentPan[ch] = s->pan;
+            setChannelPan(int(ch), s->pan);
         }
         gDevice.voices[ch]->pitch.store(clampedPitch(s->pitch));
     }
@@ -318,9 +335,12 @@ void AudioSource::startChannel() {
     v.loop = loop;
     v.pitch.store(clampedPitch(pitch));
     v.finished.store(false);
+    // Effects run in the order registered: resample first, then the pan.
     if (resampled) Mix_RegisterEffect(ch, resampleEffect, nullptr, &v);
     Mix_Volume(ch, mixerVolume(volume));
     gDevice.sentVolume[size_t(ch)] = volume;
+    gDevice.sentPan[size_t(ch)] = pan;
+    if (pan != 0) setChannelPan(ch, pan);
     // A resampled voice keeps its channel alive with a looping copy of the
     // clip and ends by itself; update() halts it then.
     if (Mix_PlayChannel(ch, chunk, resampled ? -1 : 0) < 0) {
@@ -365,6 +385,7 @@ void AudioSource::playOneShot(AudioClipPtr c, float volumeScale) {
     gDevice.owner[size_t(ch)] = nullptr;
     gDevice.voices[size_t(ch)]->finished.store(false);
     gDevice.sentVolume[size_t(ch)] = -1;
+    gDevice.sentPan[size_t(ch)] = 0;
     Mix_Volume(ch, mixerVolume(volume * volumeScale));
     Mix_PlayChannel(ch, gDevice.chunkFor(c), 0);
 }

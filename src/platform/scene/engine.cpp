@@ -1,5 +1,6 @@
 #include "platform/scene/engine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -147,7 +148,7 @@ void SceneManager::activated() {
 Engine::Engine(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
     if (gCurrent) {
         // Two at once would share the scripts' singletons: a programming error.
-        std::fprintf(stderr, "mivrel: a second Engine while one runs\n");
+        Log::error("mivrel: a second Engine while one runs");
         std::abort();
     }
     gCurrent = this;
@@ -188,6 +189,7 @@ void Engine::runFrameLogic(float dt) {
     if (dt < 0) dt = 0;
     ++time_.frameCount;
     time_.unscaledDeltaTime = dt;
+    dt *= std::max(time_.timeScale, 0.0f);
 
     auto scenes = scenes_.runningScenes();
     for (Scene* s : scenes) s->runStarts();
@@ -219,7 +221,7 @@ void Engine::runFrameLogic(float dt) {
 
 void Engine::finishFrame() {
     scenes_.performPendingLoad();
-    if (settings_->dirty()) settings_->flush();
+    if (settings_->writeDue()) settings_->flush();
 }
 
 }  // namespace mivrel

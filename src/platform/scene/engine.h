@@ -25,6 +25,9 @@ struct Time {
     // Cap on physics steps per frame, so a stalled frame cannot spiral.
     static constexpr int kMaxStepsPerFrame = 25;
 
+    // How fast game time runs: 0 while the game is paused (no physics step,
+    // no game time passes, delayed calls wait), 1 normally.
+    float timeScale = 1;
     float deltaTime = 0;         // frame time; the step time inside fixedUpdate
     float unscaledDeltaTime = 0; // frame time
     double time = 0;             // game seconds since start

@@ -1,0 +1,168 @@
+#include "content/race_scene.h"
+
+#include <string>
+
+#include "content/car_tuning.h"
+#include "content/cars.h"
+#include "content/chase_camera_start.h"
+#include "content/driving_hud.h"
+#include "content/look_tables.h"
+#include "content/models/car_models.h"
+#include "content/models/world_models.h"
+#include "content/race_hud.h"
+#include "content/race_tables.h"
+#include "content/sounds/sounds.h"
+#include "driving/CarAIControl.h"
+#include "driving/CarUserControl.h"
+#include "driving/SmoothLookAtMain.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/collider.h"
+#include "platform/render/renderer_components.h"
+#include "platform/scene/scene.h"
+#include "platform/vehicle/car_controller.h"
+#include "platform/vehicle/route_follower.h"
+#include "racing/TrackOneRaceManager.h"
+#include "racing/checpoints.h"
+#include "racing/gamemanager.h"
+#include "racing/racestandings.h"
+
+namespace mivrel {
+
+namespace {
+
+GameObject& carModel(Scene& sc, int index, Transform* parent) { return makeCarModel(sc, index, parent); }
+
+// A gate: a trigger across the road and its run-off, a child of the rules.
+void makeRaceGate(Scene& s, TrackOneRaceManager& race, const TrackLayout& L, float d, const std::string& name) {
+    GameObject& g = s.createObject(name, &race.transform());
+    const TrackSample& t = L.at(d);
+    const Vec3 flatForward = Vec3{t.forward.x, 0, t.forward.z}.normalized();
+    g.transform().setPositionAndRotation(L.point(d, 0) + Vec3{0, 2.5f, 0}, Quat::lookRotation(flatForward, Vec3::up()));
+    auto& box = g.addComponent<BoxCollider>();
+    box.isTrigger = true;
+    box.size = {2 * L.halfClear + 2, 6, 3};
+    g.addComponent<checpoints>();
+}
+
+// Opponent `k` of the track: challenge k's car with its driver's skill.
+Car makeOpponent(Scene& s, int raceindex, int k, WaypointCircuit* circuit, Vec3 at, float yawDeg) {
+    const OpponentSkill& skill = opponentSkill(raceindex, k);
+    CarDescription desc;
+    desc.carIndex = skill.carIndex;
+    desc.name = "autocar" + std::to_string(k + 1);
+    desc.tag = std::to_string(k + 1);
+    desc.computer = true;
+    desc.circuit = circuit;
+    desc.position = at;
+    desc.yaw = yawDeg;
+    desc.model = carModel;
+    Car car = makeCar(s, desc);
+    car.controller->tuning.topSpeed = playerCarTuning(skill.carIndex).drive.topSpeed * skill.topSpeedShare;
+    CarAIControl& ai = *car.ai;
+    ai.m_CautiousSpeedFactor = skill.cautiousSpeedFactor;
+    ai.m_CautiousMaxAngle = skill.cautiousMaxAngle;
+    ai.m_SteerSensitivity = skill.steerSensitivity;
+    ai.m_LateralWanderDistance = skill.lateralWander;
+    ai.m_AccelWanderAmount = skill.accelWander;
+    // Held on the grid until the rules release the field.
+    ai.setEnabled(false);
+    car.follower->setEnabled(false);
+    car.root->setActive(false);
+    return car;
+}
+
+}  // namespace
+
+int opponentGridSlot(int k) { return k + 1; }
+
+TrackPlan trackPlan(int raceindex) {
+    switch (raceindex) {
+        case 1: return track2Plan();
+        case 2: return track3Plan();
+        case 3: return track4Plan();
+        default: return track1Plan();
+    }
+}
+
+TrackBuilt buildRaceScene(Scene& s, const TrackPlan& plan, int raceindex) {
+    Environment* env = nullptr;
+    GameObject& sun = makeSkyAndSun(s, &env);
+    if (plan.scenery == TrackScenery::Desert) {
+        env->fogColor = {0.88f, 0.82f, 0.70f, 1};
+        env->ambient = {0.58f, 0.54f, 0.48f, 1};
+    }
+    TrackBuilt track = buildTrack(s, plan);
+    const TrackLayout& L = track.layout;
+    makeSoundObject(s, true);
+
+    const float gridYaw = trackGridYaw(L);
+    const Vec3 playerStart = trackGridSlot(L, kPlayerGridSlot);
+
+    // The ten player cars, inactive: the set-up brings in the active one.
+    Car cars[kPlayerCarCount];
+    for (int i = 0; i < kPlayerCarCount; ++i) {
+        CarDescription desc;
+        desc.carIndex = i;
+        desc.name = "playercar" + std::to_string(i);
+        desc.tag = "0";
+        desc.position = playerStart;
+        desc.yaw = gridYaw;
+        desc.player = true;
+        desc.model = carModel;
+        cars[i] = makeCar(s, desc);
+        cars[i].user->setEnabled(false);  // the rules hand the car over after the countdown
+        cars[i].root->setActive(false);
+    }
+
+    GameObject& setup = s.createObject("gamemanager");
+    auto& gm = setup.addComponent<gamemanager>();
+    for (const Car& car : cars) gm.allplayercars.push_back(car.root);
+    for (int k = 0; k < kChallengesPerTrack; ++k) {
+        const int slot = opponentGridSlot(std::min(k, 3));
+        gm.allenemys.push_back(makeOpponent(s, raceindex, k, track.circuit, trackGridSlot(L, slot), gridYaw).root);
+    }
+    gm.raceindex = raceindex;
+    gm.playerpos = playerStart + Vec3{0, 0.05f, 0};
+    for (int k = 0; k < 4; ++k) gm.trackspos.push_back(trackGridSlot(L, opponentGridSlot(k)) + Vec3{0, 0.05f, 0});
+    for (const Car& car : cars) addCarLookParts(gm, car.model->transform());
+    setCarLookTextures(gm);
+
+    // The rules and their gates; the countdown sounds from the start.
+    GameObject& rules = s.createObject("racemanager");
+    auto& countdown = rules.addComponent<AudioSource>();
+    countdown.clip = sounds::raceCountdown();
+    countdown.playOnAwake = true;
+    auto& race = rules.addComponent<TrackOneRaceManager>();
+    makeRaceGate(s, race, L, L.length * kCheckpoint1At, "checkpoint1");
+    makeRaceGate(s, race, L, L.length * kCheckpoint2At, "checkpoint2");
+    makeRaceGate(s, race, L, 0, "endpoint");
+    auto& standings = rules.addComponent<RaceStandings>();
+    standings.race = &race;
+    standings.circuit = track.circuit;
+
+    GameObject& cam = s.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    auto& camera = cam.addComponent<Camera>();
+    camera.isMain = true;
+    camera.fieldOfView = 60;
+    camera.farClip = 900;
+    cam.transform().setPosition(playerStart + Vec3{0, 6, -10});
+    auto& chase = cam.addComponent<SmoothLookAtMain>();
+    chase.distance = 7;
+    chase.height = 3.2f;
+    chase.damping = 5;
+    chase.rotationDamping = 10;
+    chase.sunLight = &sun;
+    auto& placer = cam.addComponent<ChaseCameraStart>();
+    placer.setup = &gm;
+    placer.chase = &chase;
+
+    DrivingHud hud = makeDrivingHud(s, drivingHudActions(chase, gm));
+    race.reloadbutton = hud.reload;
+    race.gooutbutton = hud.leave;
+    hud.leave->setActive(false);  // offered once the race is over
+    makeRaceHud(s, race, standings);
+    return track;
+}
+
+}  // namespace mivrel
