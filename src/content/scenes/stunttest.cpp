@@ -159,6 +159,8 @@ GameObject& makeStuntCoin(Scene& s, const StuntCoinPlan& plan, MissionUi& ui) {
     GameObject& look = makeCoin(s, {}, 0.8f);
     look.transform().setParent(&coin.transform(), false);
     look.addComponent<MenuTurntable>().degreesPerSecond = 120;
+    // Lit by nothing but itself: a coin should shine from any side.
+    if (auto* r = look.getComponent<MeshRenderer>()) r->materials[0].unlit = true;
     return coin;
 }
 

@@ -185,8 +185,8 @@ void buildTruckstest(Scene& s) {
     manager.reloadbutton->setActive(false);
     manager.nextlvlbutton->setActive(false);
     manager.usethisbutton->setActive(false);
-    manager.testtimetext = &makeMissionReadout(s, ui, "testtimetext", at(kTop, {-110, -24}, {200, 56}), "TIME");
-    manager.truckscounttext = &makeMissionReadout(s, ui, "truckscounttext", at(kTop, {110, -24}, {200, 56}), "TRUCKS");
+    manager.testtimetext = &makeMissionReadout(s, ui, "testtimetext", at(kTop, {-170, -24}, {200, 56}), "TIME");
+    manager.truckscounttext = &makeMissionReadout(s, ui, "truckscounttext", at(kTop, {170, -24}, {200, 56}), "TRUCKS");
     makeAssistView(s, base, ui);
 }
 
