@@ -15,6 +15,6 @@ if ! { cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMIVREL_TESTS=OFF
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
   echo "No display found: running the headless demo."
-  exec build/release/mivrel --headless --trace "$@"
+  exec build/release/mivrel --headless --demo "$@"
 fi
 exec build/release/mivrel "$@"

@@ -1,7 +1,7 @@
 // mivrel: the game's command line.
 //
 //   mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N]
-//          [--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH]
+//          [--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH] [--demo]
 //   mivrel --dump-save FILE
 #include <cmath>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "content/ads_cards.h"
+#include "content/demo.h"
 #include "content/first_scene.h"
 #include "content/game_content.h"
 #include "platform/app/headless.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N] "
-    "[--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH] | --dump-save FILE";
+    "[--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH] [--demo] | --dump-save FILE";
 
 struct CommandLine {
     RunOptions run;
@@ -40,6 +41,7 @@ struct CommandLine {
     std::string dumpSave;
     std::filesystem::path logFile;
     bool trace = false;
+    bool demo = false;
 };
 
 int usage() {
@@ -80,6 +82,8 @@ bool parse(int argc, char** argv, CommandLine& cl) {
         } else if (a == "--log") {
             if (!value(v) || !*v) return false;
             cl.logFile = v;
+        } else if (a == "--demo") {
+            cl.demo = true;
         } else if (a == "--data-dir") {
             if (!value(v) || !*v) return false;
             cl.dataDir = v;
@@ -134,6 +138,27 @@ int main(int argc, char** argv) {
         Log::error("mivrel: cannot write the log " + cl.logFile.string());
         return usage();
     }
+    // The demo plays on progress of its own: a fresh directory, removed
+    // when it ends, unless one is named.
+    std::filesystem::path demoDir;
+    if (cl.demo && cl.dataDir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mivrel-demo-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            Log::error("mivrel: no temporary directory for the demo");
+            return 1;
+        }
+        demoDir = pattern;
+        // The save file sits beside the data directory (its name is put
+        // straight after the directory's path): both inside the temporary one.
+        cl.dataDir = demoDir / "files";
+    }
+    struct RemoveDemoDir {
+        std::filesystem::path dir;
+        ~RemoveDemoDir() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } removeDemoDir{demoDir};
     if (cl.dataDir.empty()) cl.dataDir = defaultDataDir();
 
     Engine engine(cl.dataDir);
@@ -149,7 +174,10 @@ int main(int argc, char** argv) {
     }
     // The language object reads this when the start-up scene creates it.
     if (!cl.lang.empty()) setSystemLanguageOverride(cl.lang);
-    if (!cl.scene.empty()) useFirstScene(engine.scenes(), cl.scene);
+    if (!cl.scene.empty() && !cl.demo) useFirstScene(engine.scenes(), cl.scene);
+    const DemoResult* demo = cl.demo ? &installDemo(engine.scenes(), cl.scene) : nullptr;
+    // The demo runs to its end; a stuck one gives up after a long while.
+    if (demo && !cl.run.seconds && !cl.run.frames) cl.run.seconds = 1800.0;
 
     // A window where there is a display; headless when asked or when no
     // window can be opened.
@@ -179,5 +207,9 @@ int main(int argc, char** argv) {
     // Headless runs without a limit play a short demo.
     if (!cl.run.seconds && !cl.run.frames) cl.run.seconds = 10.0;
     runHeadless(engine, cl.run);
+    if (demo && !demo->finished) {
+        Log::error("mivrel: the demo did not reach its end");
+        return 1;
+    }
     return 0;
 }

@@ -243,20 +243,22 @@ struct Builder {
         }
     }
 
-    // An open sand lot, level with the street: no kerb, so cars drive onto
-    // it; a few rocks and a pine or two.
+    // An open sand lot behind a low kerb that cars drive over; a few rocks
+    // and a pine or two.
     void sandLot(Vec3 c) {
-        GameObject& g = makeGround(s, c + Vec3{0, 0.02f, 0}, {plan.block, plan.block}, Surface::Sand);
+        GameObject& g = makeGround(s, c + Vec3{0, kKerbHeight + 0.01f, 0}, {plan.block, plan.block}, Surface::Sand);
+        solidBox(g, {plan.block, kKerbHeight, plan.block}, -kKerbHeight - 0.01f);
+        ++out.colliders;
         out.sandLots.push_back(&g);
         for (int k = 0; k < 4; ++k) {
-            const Vec3 at = c + Vec3{dice.range(-35, 35), 0, dice.range(-35, 35)};
+            const Vec3 at = c + Vec3{dice.range(-35, 35), kKerbHeight, dice.range(-35, 35)};
             const Vec3 size{dice.range(1.5f, 3.5f), dice.range(0.8f, 1.8f), dice.range(1.5f, 3.5f)};
             GameObject& rock = makeBlock(s, at, size, dice.range(0, 90), 0);
             solidBox(rock, size);
             ++out.colliders;
         }
         for (int k = 0; k < 2; ++k)
-            tree(c + Vec3{dice.range(-40, 40), 0, (k ? 1 : -1) * 44.0f}, dice.range(7, 10), TreeKind::Pine);
+            tree(c + Vec3{dice.range(-40, 40), kKerbHeight, (k ? 1 : -1) * 44.0f}, dice.range(7, 10), TreeKind::Pine);
     }
 
     // Grass with trees in loose rows, inside a ring of pavement.

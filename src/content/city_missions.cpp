@@ -1,11 +1,15 @@
 #include "content/city_missions.h"
 
+#include "content/city_minimap.h"
 #include "content/models/model_kit.h"
 #include "content/ui_kit.h"
+#include "content/sounds/sounds.h"
 #include "flow/errorpanel.h"
+#include "platform/audio/audio_source.h"
 #include "language/textonlanguagechanger.h"
 #include "missions/parkingtest.h"
 #include "missions/racrtracks.h"
+#include "missions/speedtest.h"
 #include "missions/stunttest.h"
 #include "missions/truckstest.h"
 #include "platform/physics/collider.h"
@@ -30,7 +34,8 @@ Vec3 midAlongX(const CityPlan& p, int i, int j) {
 
 // A frame painted round the zone on the road and an arch over it with a
 // board in the zone's colour: seen from down the street, not in the way.
-void zoneMarker(Scene& s, GameObject& zone, Vec3 size, Color color) {
+// With `own`, the zone's object carries the marker's renderer itself.
+void zoneMarker(Scene& s, GameObject& zone, Vec3 size, Color color, bool own = false) {
     MeshBuilder b(2);
     const float hx = size.x / 2 - 0.4f, hz = size.z / 2, w = 0.5f, y = 0.03f;
     b.setSubmesh(0);
@@ -41,19 +46,23 @@ void zoneMarker(Scene& s, GameObject& zone, Vec3 size, Color color) {
     b.box({0, 5.6f, 0}, {2 * hx, 1.0f, 0.25f});
     b.setSubmesh(1);
     for (float x : {-hx, hx}) b.box({x, 2.8f, 0}, {0.35f, 5.6f, 0.35f});
-    kit::part(s, "marker", &zone.transform(), b.build(), {kit::glowing(color), kit::matte({0.3f, 0.32f, 0.36f, 1})},
-              true);
+    std::vector<Material> looks{kit::glowing(color), kit::matte({0.3f, 0.32f, 0.36f, 1})};
+    if (own)
+        kit::addRenderer(zone, b.build(), looks);  // hidden and shown by its script: not batched
+    else
+        kit::part(s, "marker", &zone.transform(), b.build(), looks, true);
 }
 
 template <class Script>
-Script& zone(Scene& s, const char* name, Vec3 at, Vec3 size, Color color) {
+Script& zone(Scene& s, const char* name, Vec3 at, Vec3 size, Color color, bool ownMarker = false) {
     GameObject& g = s.createObject(name);
     g.transform().setPosition(at);
     auto& box = g.addComponent<BoxCollider>();
     box.isTrigger = true;
     box.size = size;
     box.center = {0, size.y / 2, 0};
-    zoneMarker(s, g, size, color);
+    zoneMarker(s, g, size, color, ownMarker);
+    makeMapMarker(s, "map flag", &g.transform(), 9, color).transform().setLocalPosition({0, 30, 0});
     return g.addComponent<Script>();
 }
 
@@ -74,6 +83,7 @@ CityMissionPlaces cityMissionPlaces(const CityPlan& p) {
     m.parkingZone = midAlongX(p, 0, 1);
     m.trucksZone = midAlongZ(p, p.blocksX, 1);
     m.stuntZone = midAlongZ(p, 0, p.blocksZ - 2);
+    m.speedZone = midAlongX(p, p.blocksX - 2, 0);
     return m;
 }
 
@@ -88,6 +98,8 @@ CityMissionHud makeCityMissionHud(Scene& s, int canvasOrder) {
     hud.racetracksbutton = &missionButton(s, c, "racetracksbutton", "Race Tracks", uicolors::kButton);
     hud.parkingtestbutton = &missionButton(s, c, "parkingtestbutton", "Parking Test", uicolors::kButton);
     hud.truckstestbutton = &missionButton(s, c, "truckstestbutton", "Trucks Test", uicolors::kButton);
+    hud.speedtestbutton = &missionButton(s, c, "speedtestbutton", "Speed Test", uicolors::kAccent);
+    labelOf(*hud.speedtestbutton)->color = uicolors::kBackdrop;
     hud.rideforcashbutton = &makeButton(s, "rideforcashbutton", c, at(kRight, {-24, 70}, {250, 76}), "ride for cash",
                                         {}, uicolors::kGood, 26);
     labelOf(*hud.rideforcashbutton)->gameObject().addComponent<textonlanguagechanger>().whatami = "rideforcash";
@@ -114,7 +126,14 @@ CityMissionHud makeCityMissionHud(Scene& s, int canvasOrder) {
     return hud;
 }
 
-void makeCityZones(Scene& s, const CityPlan& plan, CityMissionHud& hud) {
+const std::vector<Vec3>& citySpeedTestStages() {
+    static const std::vector<Vec3> stages{
+        {60, 5, 100}, {80, 6, 200}, {100, 6, 350}, {120, 7, 500}, {135, 8, 800}, {150, 8, 1200},
+    };
+    return stages;
+}
+
+void makeCityZones(Scene& s, const CityPlan& plan, CityMissionHud& hud, Text* speedometer) {
     const CityMissionPlaces at = cityMissionPlaces(plan);
     const Vec3 size = cityZoneSize(plan);
 
@@ -136,6 +155,22 @@ void makeCityZones(Scene& s, const CityPlan& plan, CityMissionHud& hud) {
     onClick(*hud.truckstestbutton, [&trucks] { trucks.truckstestclick(); });
 
     zone<stunttest>(s, "stuntzone", at.stuntZone, size, {0.85f, 0.2f, 0.75f, 1});
+
+    // The speed test stands on a street along x, turned a quarter like the
+    // parking zone, with a long straight ahead of it.
+    auto& speed = zone<speedtest>(s, "speedtestzone", at.speedZone, size, {0.2f, 0.85f, 0.4f, 1}, true);
+    speed.transform().setEulerAngles({0, 90, 0});
+    speed.speedtestbutton = hud.speedtestbutton;
+    speed.rideforcashbutton = hud.rideforcashbutton;
+    speed.startridebutton = hud.rideforcashbutton;
+    speed.infopanel = hud.infopanel;
+    speed.infotext = hud.infotext;
+    speed.speedtestdata = citySpeedTestStages();
+    speed.carspeedtext = speedometer;
+    if (Transform* flag = speed.transform().find("map flag")) speed.mapflag = &flag->gameObject();
+    auto& chime = speed.gameObject().addComponent<AudioSource>();
+    chime.clip = sounds::success();
+    onClick(*hud.speedtestbutton, [&speed] { speed.speedtestclick(); });
 }
 
 }  // namespace mivrel

@@ -5,6 +5,8 @@
 // can see from down the street.
 #pragma once
 
+#include <vector>
+
 #include "content/city.h"
 
 namespace mivrel {
@@ -20,6 +22,7 @@ struct CityMissionPlaces {
     Vec3 parkingZone;  // the outskirts, south-west
     Vec3 trucksZone;   // the harbour strip, east
     Vec3 stuntZone;    // the outskirts, north-west
+    Vec3 speedZone;    // the east end of the long street along the south edge, heading west
 };
 CityMissionPlaces cityMissionPlaces(const CityPlan& plan);
 
@@ -31,6 +34,7 @@ struct CityMissionHud {
     GameObject* racetracksbutton = nullptr;
     GameObject* parkingtestbutton = nullptr;
     GameObject* truckstestbutton = nullptr;
+    GameObject* speedtestbutton = nullptr;
     GameObject* rideforcashbutton = nullptr;
     GameObject* policealarmpanel = nullptr;  // holds the cancel button
     GameObject* cancelbutton = nullptr;
@@ -43,7 +47,12 @@ struct CityMissionHud {
 // are bound by the zones and missions that use them.
 CityMissionHud makeCityMissionHud(Scene& s, int canvasOrder = 11);
 
-// The four mission zones, bound to the HUD's buttons.
-void makeCityZones(Scene& s, const CityPlan& plan, CityMissionHud& hud);
+// The four mission zones and the speed-test zone, bound to the HUD's
+// buttons; the speed test drives `speedometer`.
+void makeCityZones(Scene& s, const CityPlan& plan, CityMissionHud& hud, Text* speedometer);
+
+// The speed test's stages: rising speeds (km/h) held for rising times (s),
+// with rising prizes.
+const std::vector<Vec3>& citySpeedTestStages();
 
 }  // namespace mivrel

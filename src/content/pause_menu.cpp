@@ -1,5 +1,8 @@
 #include "content/pause_menu.h"
 
+#include "content/game_text.h"
+#include "content/hud_controls.h"
+#include "content/key_options.h"
 #include "content/ui_kit.h"
 #include "language/textonlanguagechanger.h"
 #include "platform/audio/audio_source.h"
@@ -50,6 +53,9 @@ void PauseMenu::showOptions() {
         if (gameSoundToggle) gameSoundToggle->setIsOn(d->gamesound, false);
         if (musicToggle) musicToggle->setIsOn(d->backsound, false);
     }
+    if (hud && twoSideToggle) twoSideToggle->setIsOn(hud->twoSide(), false);
+    if (hud && autoAccelToggle) autoAccelToggle->setIsOn(hud->autoAccelerate(), false);
+    if (keyOptions) keyOptions->refresh();
     optionsPanel->setActive(true);
 }
 
@@ -65,7 +71,7 @@ void PauseMenu::leaveGame() {
 void PauseMenu::update() {
     InputSystem& in = InputSystem::get();
     if (in.focusLostThisFrame()) pause();
-    if (!in.pauseKeyDown()) return;
+    if (!in.pauseKeyDown() || (keyOptions && keyOptions->choosing())) return;
     if (!paused_) pause();
     else if (optionsPanel && optionsPanel->activeSelf()) hideOptions();
     else resume();
@@ -76,7 +82,7 @@ void PauseMenu::onDestroy() {
 }
 
 PauseParts makePauseMenu(Scene& s, Transform& hud, InputBindings* drivingKeys, std::function<void()> releaseControls,
-                         std::function<void()> leave, int canvasOrder) {
+                         std::function<void()> leave, HudControls* controls, int canvasOrder) {
     PauseParts parts;
     GameObject& canvas = makeCanvas(s, "pause menu", canvasOrder);
     parts.canvas = &canvas;
@@ -86,6 +92,7 @@ PauseParts makePauseMenu(Scene& s, Transform& hud, InputBindings* drivingKeys, s
     menu.drivingKeys = drivingKeys;
     menu.releaseControls = std::move(releaseControls);
     menu.leave = std::move(leave);
+    menu.hud = controls;
 
     parts.pauseButton = &makeButton(s, "pause", &hud, at(kTop, {0, -24}, {84, 64}), "\u2016", [m] { m->pause(); },
                                     uicolors::kButtonDark, 34);
@@ -105,24 +112,39 @@ PauseParts makePauseMenu(Scene& s, Transform& hud, InputBindings* drivingKeys, s
                                  [m] { m->leaveGame(); }, uicolors::kBad, 30);
     labelByKey(out, "exit");
 
-    GameObject& opts = makeCanvasPanel(s, "pause options", &panel.transform(), at(kCenter, {0, 0}, {520, 360}));
+    GameObject& opts = makeCanvasPanel(s, "pause options", &panel.transform(), at(kCenter, {0, 0}, {900, 640}));
     menu.optionsPanel = &opts;
-    GameObject& sound = makeToggle(s, "gamesound", &opts.transform(), at(kTop, {0, -40}, {420, 56}), "gamesound", true,
-                                   [](bool on) {
-                                       if (alldata* d = alldata::Instance) d->gamesound = on;
-                                       AudioListener::setVolume(on ? 1.0f : 0.0f);
-                                   });
+    Transform* o = &opts.transform();
+    GameObject& sound = makeToggle(s, "gamesound", o, at(kTopLeft, {40, -30}, {400, 52}), "gamesound", true, [](bool on) {
+        if (alldata* d = alldata::Instance) d->gamesound = on;
+        AudioListener::setVolume(on ? 1.0f : 0.0f);
+    });
     labelByKey(sound, "gamesound");
     menu.gameSoundToggle = sound.getComponent<Toggle>();
-    GameObject& music = makeToggle(s, "backsound", &opts.transform(), at(kTop, {0, -116}, {420, 56}), "backsound", true,
-                                   [](bool on) {
-                                       if (alldata* d = alldata::Instance) d->backsound = on;
-                                       if (AudioSource* a = sceneMusic(); a && a->clip) on ? a->play() : a->stop();
-                                   });
+    GameObject& music = makeToggle(s, "backsound", o, at(kTopLeft, {40, -92}, {400, 52}), "backsound", true, [](bool on) {
+        if (alldata* d = alldata::Instance) d->backsound = on;
+        if (AudioSource* a = sceneMusic(); a && a->clip) on ? a->play() : a->stop();
+    });
     labelByKey(music, "backsound");
     menu.musicToggle = music.getComponent<Toggle>();
-    GameObject& ok = makeButton(s, "ok", &opts.transform(), at(kBottom, {0, 28}, {200, 68}), "ok",
-                                [m] { m->hideOptions(); }, uicolors::kButton, 30);
+    GameObject& twoSide = makeToggle(s, "two side", o, at(kTopLeft, {470, -30}, {400, 52}),
+                                     gameText("Controls on both sides", "\u0627\u0644\u062A\u062D\u0643\u0645 \u0639\u0644\u0649 \u0627\u0644\u062C\u0627\u0646\u0628\u064A\u0646"),
+                                     false, [controls](bool on) {
+                                         if (controls) controls->setTwoSide(on);
+                                     }, 24);
+    menu.twoSideToggle = twoSide.getComponent<Toggle>();
+    GameObject& autoAccel = makeToggle(s, "auto accelerate", o, at(kTopLeft, {470, -92}, {400, 52}),
+                                       gameText("Accelerate by itself", "\u062A\u0633\u0627\u0631\u0639 \u062A\u0644\u0642\u0627\u0626\u064A"),
+                                       false, [controls](bool on) {
+                                           if (controls) controls->setAutoAccelerate(on);
+                                       }, 24);
+    menu.autoAccelToggle = autoAccel.getComponent<Toggle>();
+    GameObject& keys = makeKeyOptions(s, o, at(kTopLeft, {40, -170}, {820, 250}), [controls] {
+        if (controls) controls->reloadKeys();
+    });
+    menu.keyOptions = keys.getComponent<KeyOptions>();
+    GameObject& ok = makeButton(s, "ok", o, at(kBottom, {0, 24}, {200, 64}), "ok", [m] { m->hideOptions(); },
+                                uicolors::kButton, 30);
     labelByKey(ok, "ok");
 
     opts.setActive(false);

@@ -3,7 +3,8 @@
 // the window's focus or minimising it pauses too. Escape again closes the
 // options first, then resumes. While paused the panel's backdrop covers the
 // driving controls, the keys drive nothing, and the car's controls are let
-// go (so it does not drive off on its own when play resumes).
+// go (so it does not drive off on its own when play resumes). The options
+// hold the sound switches, the HUD's layout and the driving keys.
 #pragma once
 
 #include <functional>
@@ -12,7 +13,9 @@
 
 namespace mivrel {
 
+class HudControls;
 class InputBindings;
+class KeyOptions;
 class Scene;
 class Toggle;
 
@@ -25,6 +28,10 @@ public:
     std::function<void()> leave;            // the scene's own leave button
     Toggle* gameSoundToggle = nullptr;
     Toggle* musicToggle = nullptr;
+    Toggle* twoSideToggle = nullptr;
+    Toggle* autoAccelToggle = nullptr;
+    HudControls* hud = nullptr;
+    KeyOptions* keyOptions = nullptr;
 
     bool paused() const { return paused_; }
     void pause();
@@ -49,6 +56,6 @@ struct PauseParts {
 // The pause button (top middle of the HUD canvas `hud`) and the pause panel
 // on a canvas of its own above it.
 PauseParts makePauseMenu(Scene& s, Transform& hud, InputBindings* drivingKeys, std::function<void()> releaseControls,
-                         std::function<void()> leave, int canvasOrder);
+                         std::function<void()> leave, HudControls* controls, int canvasOrder);
 
 }  // namespace mivrel

@@ -73,7 +73,7 @@ Car makeOpponent(Scene& s, int raceindex, int k, WaypointCircuit* circuit, Vec3 
 
 }  // namespace
 
-int opponentGridSlot(int k) { return k == 0 ? 0 : k + 1; }
+int opponentGridSlot(int k) { return k + 1; }
 
 TrackPlan trackPlan(int raceindex) {
     switch (raceindex) {

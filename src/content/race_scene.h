@@ -15,9 +15,9 @@ class Scene;
 // Built the race scene of track `raceindex` (0..3) on `plan`.
 TrackBuilt buildRaceScene(Scene& s, const TrackPlan& plan, int raceindex);
 
-// Grid slots: the player's car on slot 1, the opponents' starting points
-// (trackspos 0..3) on slots 0, 2, 3 and 4.
-constexpr int kPlayerGridSlot = 1;
+// Grid slots: the player's car on the pole, the opponents' starting points
+// (trackspos 0..3) on slots 1 to 4 behind and beside it.
+constexpr int kPlayerGridSlot = 0;
 int opponentGridSlot(int k);
 
 // Where the gates stand along the circuit, as shares of its length

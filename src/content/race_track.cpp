@@ -17,7 +17,6 @@ using kit::rgb;
 
 namespace {
 
-constexpr float kRoadLift = 0.05f;      // the road's surface above the ground it lies on
 constexpr float kBarrierHeight = 1.1f;  // drawn
 constexpr float kBarrierSolid = 1.6f;   // held: a little taller than drawn, so no car hops it
 constexpr float kBarrierThick = 0.6f;
@@ -86,8 +85,16 @@ float TrackLayout::yawAt(float d) const {
 }
 
 float TrackLayout::offCentre(Vec3 p) const {
+    // Distance to the nearest piece of the centre line, across the ground.
+    const Vec3 q = flat(p);
     float best = 1e30f;
-    for (const TrackSample& s : samples) best = std::min(best, (flat(p) - flat(s.position)).sqrLength());
+    const size_t n = samples.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3 a = flat(samples[i].position), b = flat(samples[(i + 1) % n].position);
+        const Vec3 ab = b - a;
+        const float t = clampf(dot(q - a, ab) / std::max(1e-6f, ab.sqrLength()), 0, 1);
+        best = std::min(best, (q - (a + ab * t)).sqrLength());
+    }
     return std::sqrt(best);
 }
 
@@ -133,6 +140,21 @@ TrackLayout layOutTrack(const TrackPlan& plan, float spacing) {
         for (int o = -3; o <= 3; ++o) sum += turn[(k + o + count) % count];
         smooth[k] = sum / 7;
     }
+    // Banking eases in and out over some 80 m either way, so the road's
+    // middle rises slowly enough that no car is thrown off it at speed.
+    // bankDegrees is the banking of the plan's sharpest bend.
+    float sharpest = 0.1f;
+    for (float t : smooth) sharpest = std::max(sharpest, std::fabs(t));
+    std::vector<float> bankShare(count);
+    const int easeSamples = std::max(1, int(80 / step));
+    for (int k = 0; k < count; ++k) {
+        float sum = 0;
+        for (int o = -easeSamples; o <= easeSamples; ++o) {
+            const float t = smooth[(k + o + count * 4) % count];
+            sum += clampf(t / sharpest, -1, 1);
+        }
+        bankShare[k] = sum / float(2 * easeSamples + 1);
+    }
     for (int k = 0; k < count; ++k) {
         TrackSample s;
         s.distance = step * float(k);
@@ -140,10 +162,10 @@ TrackLayout layOutTrack(const TrackPlan& plan, float spacing) {
         const Vec3 r = cross(Vec3::up(), flat(s.forward)).normalized();
         // Banking: the outer edge up; the middle raised so the inner edge
         // stays where the plan puts the road.
-        const float bank = plan.bankDegrees * clampf(std::fabs(smooth[k]) / 1.1f, 0, 1) * kDeg2Rad;
-        const float side = smooth[k] > 0 ? 1.0f : -1.0f;
+        const float bank = plan.bankDegrees * std::fabs(bankShare[k]) * kDeg2Rad;
+        const float side = bankShare[k] > 0 ? 1.0f : -1.0f;
         s.right = (r * std::cos(bank) - Vec3::up() * (std::sin(bank) * side)).normalized();
-        s.position = pts[k] + Vec3{0, kRoadLift + out.halfClear * std::sin(bank), 0};
+        s.position = pts[k] + Vec3{0, plan.lift + out.halfClear * std::sin(bank), 0};
         s.turn = smooth[k];
         out.samples.push_back(s);
     }
@@ -278,6 +300,7 @@ struct TrackBuilder {
                 tris.insert(tris.end(), {base, base + 2, base + 3, base, base + 3, base + 1});
             }
             GameObject& piece = kit::part(s, "trackpiece", &root.transform(), b.build(), {asphalt, paint, plain, barrier}, true);
+            if (plan.drawnOnly) continue;
             auto& surface = piece.addComponent<MeshCollider>();
             surface.vertices = std::move(verts);
             surface.indices = std::move(tris);
@@ -379,6 +402,7 @@ struct TrackBuilder {
         }
         const Vec3 centre{(lo.x + hi.x) / 2, lowest, (lo.z + hi.z) / 2};
         makeGround(s, centre, {hi.x - lo.x + 500, hi.z - lo.z + 500}, plan.ground);
+        if (plan.drawnOnly) return;
         GameObject& slab = s.createObject("groundslab");
         slab.transform().setPosition(centre + Vec3{0, -1, 0});
         slab.addComponent<BoxCollider>().size = {hi.x - lo.x + 60, 2, hi.z - lo.z + 60};
@@ -491,13 +515,13 @@ TrackBuilt buildTrack(Scene& s, const TrackPlan& plan) {
     built.layout = layOutTrack(plan);
     TrackBuilder b(s, plan, built);
     b.lowest = 1e9f;
-    for (const TrackSample& t : built.layout.samples) b.lowest = std::min(b.lowest, t.position.y - kRoadLift);
+    for (const TrackSample& t : built.layout.samples) b.lowest = std::min(b.lowest, t.position.y - plan.lift);
     b.ground();
     b.road();
-    b.barriers();
+    if (!plan.drawnOnly) b.barriers();
     b.startLine();
     b.scenery();
-    b.route();
+    if (!plan.drawnOnly) b.route();
     return built;
 }
 

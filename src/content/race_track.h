@@ -28,11 +28,15 @@ struct TrackPlan {
     std::vector<Vec3> controls;  // the centre line passes through these, in driving order; y is the height
     float width = 14;            // road, edge line to edge line
     float runoff = 3;            // each side, from the road's edge to the barrier
-    float bankDegrees = 0;       // the outer edge raised this much in the tightest bends
+    float bankDegrees = 0;       // the outer edge raised this much in the sharpest bend
     TrackScenery scenery = TrackScenery::Street;
     Surface ground = Surface::Grass;
     Surface runoffSurface = Surface::Grass;
     uint32_t seed = 1;           // places the scenery
+    float lift = 0.05f;          // the road's surface above the control points' height
+    // Only drawn: no colliders and no waypoint route (a scene that has its
+    // own, like the test circuit).
+    bool drawnOnly = false;
 };
 
 struct TrackSample {

@@ -28,6 +28,10 @@ constexpr float kWallMargin = 0.45f;     // kept between the camera and what blo
 constexpr float kThinWidth = 1.2f;       // narrower than this across (m): a post, a trunk
 constexpr int kMaxSkips = 6;             // things passed through on one line
 
+// Crash shake.
+constexpr float kShakeSeconds = 0.45f;
+constexpr float kShakeMetres = 0.35f;    // at full strength, at its start
+
 // A collider the camera may pass through: a narrow post, a trunk, a sign.
 bool isThin(const Collider& c) {
     const Vec3 scale = c.transform().lossyScale();
@@ -110,8 +114,31 @@ Environment* SmoothLookAtMain::sky() {
     return environment_;
 }
 
+void SmoothLookAtMain::shake(float strength) {
+    shakeStrength_ = std::max(shakeStrength_ * (shakeTime_ > 0 ? 1.0f : 0.0f), clampf(strength, 0, 1));
+    shakeTime_ = kShakeSeconds;
+}
+
+// The shake is an offset laid over the view after each frame's updates and
+// taken off again before the view moves, so it never builds up.
+void SmoothLookAtMain::removeShake() {
+    if (shakeOffset_.sqrLength() == 0) return;
+    transform().setPosition(transform().position() - shakeOffset_);
+    shakeOffset_ = {};
+}
+
+void SmoothLookAtMain::applyShake(float dt) {
+    Transform& me = transform();
+    shakeTime_ = std::max(0.0f, shakeTime_ - dt);
+    const float t = float(gameTime().time);
+    const float amp = kShakeMetres * shakeStrength_ * (shakeTime_ / kShakeSeconds);
+    shakeOffset_ = Vec3{std::sin(t * 71.0f), std::sin(t * 53.0f + 1.3f), std::sin(t * 61.0f + 2.1f) * 0.5f} * amp;
+    me.setPosition(me.position() + shakeOffset_);
+}
+
 void SmoothLookAtMain::fixedUpdate() {
     const float dt = gameTime().deltaTime;
+    removeShake();
     // The sky turns a degree a second; the sun a full turn an hour.
     if (Environment* env = sky(); env && env->sky) env->sky->setFloat("_Rotation", float(gameTime().time));
     if (sunLight) {
@@ -172,8 +199,13 @@ void SmoothLookAtMain::actionViewStep(float dt) {
 }
 
 void SmoothLookAtMain::lateUpdate() {
-    if (!actioncam || !testcar) return;
     const float dt = gameTime().deltaTime;
+    removeShake();
+    if (actioncam && testcar) actionViewLate(dt);
+    if (shakeTime_ > 0) applyShake(dt);
+}
+
+void SmoothLookAtMain::actionViewLate(float dt) {
     Transform& me = transform();
     const float wantedHeading = testrotationVector_.y;
     const float wantedHeight = testcar->position().y + testheight;

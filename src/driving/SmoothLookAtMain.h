@@ -70,15 +70,24 @@ public:
     Vec3 sightPivot() const;
     // `wanted` moved in towards the car as far as solid geometry demands.
     Vec3 keepInSight(Vec3 wanted) const;
+    // A short shake of the view (a hard crash), `strength` 0..1.
+    void shake(float strength);
+    float shakeLeft() const { return shakeTime_; }
     Vec3 testrotationVector() const { return testrotationVector_; }
 
 private:
     CarUserControl* targetControls() const;
     void followView(float dt);
     void actionViewStep(float dt);
+    void actionViewLate(float dt);
     Environment* sky();
 
+    void applyShake(float dt);
+    void removeShake();
+
     int campos_ = 0;
+    float shakeTime_ = 0, shakeStrength_ = 0;
+    Vec3 shakeOffset_{};
     Vec3 testrotationVector_{};
     Environment* environment_ = nullptr;
     int skySearchIn_ = 0;

@@ -1,12 +1,12 @@
 #include "driving/bigtruckandcamera.h"
 
 #include "platform/physics/collider.h"
-#include "platform/scene/scene.h"
+#include "platform/scene/engine.h"
 
 namespace mivrel {
 
 void bigtruckandcamera::start() {
-    if (GameObject* cam = gameObject().scene().findWithTag("MainCamera"))
+    if (GameObject* cam = Engine::get().findWithTag("MainCamera"))
         if (auto* box = cam->getComponent<BoxCollider>()) box->enabled = false;
 }
 

@@ -1,5 +1,6 @@
-// In scenes with big trucks: the chase camera's box collider goes off, so
-// the camera passes through the trucks instead of catching on them.
+// Where big trucks stand: before its first frame it switches off the chase
+// camera's box collider, so the camera passes through a truck's trailer
+// instead of being pushed about by it.
 #pragma once
 
 #include "platform/scene/behaviour.h"

@@ -26,6 +26,8 @@ struct Recorder : Behaviour {
 
 struct SceneTest : testing::EngineTest {
     std::vector<std::string> log;
+    // Surviving scripts write to the log when the engine ends: it ends first.
+    ~SceneTest() override { engine.reset(); }
     Recorder& recorder(GameObject& g, const std::string& id) {
         auto& r = g.addComponent<Recorder>();
         r.log = &log;
@@ -268,6 +270,82 @@ TEST_F(SceneTest, TemplatesMakeCopiesThatWakeWithTheirFields) {
     EXPECT_EQ(a.transform().position(), Vec3(1, 2, 3));
     EXPECT_NEAR(a.transform().eulerAngles().y, 90.0f, 1e-3);
     EXPECT_EQ(engine->scene().findObjectsOfType<Marker>().size(), 2u);
+}
+
+// Scripts that make their object survive loads while a hook list is walked:
+// in its update (the object leaves the scene's lists at once) and through a
+// copy whose awake does it (as the run-long objects do).
+struct Survivor : Recorder {
+    bool leaveInUpdate = false;
+    bool leaveInAwake = false;
+    void awake() override {
+        Recorder::awake();
+        if (leaveInAwake) gameObject().dontDestroyOnLoad();
+    }
+    void update() override {
+        Recorder::update();
+        if (leaveInUpdate) {
+            leaveInUpdate = false;
+            gameObject().dontDestroyOnLoad();
+        }
+    }
+};
+
+TEST_F(SceneTest, ScriptsLeavingDuringAWalkNeitherSkipNorRepeatOthers) {
+    Survivor* first = nullptr;
+    engine->scenes().registerScene("a", [&](Scene& s) {
+        first = &s.createObject("first").addComponent<Survivor>();
+        first->log = &log;
+        first->id = "first";
+        for (const char* id : {"b", "c", "d"}) recorder(s.createObject(id), id);
+    });
+    engine->scenes().openNow("a");
+    engine->frame(0.0f);
+    log.clear();
+
+    first->leaveInUpdate = true;
+    engine->frame(0.0f);
+    // The survivor's late update comes first now: the persistent scene runs first.
+    EXPECT_EQ(log, (std::vector<std::string>{"first.update", "b.update", "c.update", "d.update", "first.late", "b.late",
+                                             "c.late", "d.late"}));
+    log.clear();
+    engine->frame(0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first.update", "b.update", "c.update", "d.update", "first.late", "b.late",
+                                             "c.late", "d.late"}));
+}
+
+TEST_F(SceneTest, AnObjectWokenDuringAWalkThatSurvivesFromItsAwakeLeavesTheWalkWhole) {
+    // An object made inactive, earlier in the scene than the script that
+    // shows it; once shown it wakes and makes itself survive.
+    struct Shower : Recorder {
+        GameObject* hidden = nullptr;
+        void update() override {
+            Recorder::update();
+            if (hidden && !hidden->activeSelf()) hidden->setActive(true);
+        }
+    };
+    engine->scenes().registerScene("a", [&](Scene& s) {
+        GameObject& hidden = s.createObject("hidden");
+        auto& k = hidden.addComponent<Survivor>();
+        k.log = &log;
+        k.id = "hidden";
+        k.leaveInAwake = true;
+        hidden.setActive(false);
+        auto& shower = s.createObject("shower").addComponent<Shower>();
+        shower.log = &log;
+        shower.id = "shower";
+        shower.hidden = &hidden;
+        for (const char* id : {"b", "c"}) recorder(s.createObject(id), id);
+    });
+    engine->scenes().openNow("a");
+    log.clear();
+    engine->frame(0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"shower.start", "b.start", "c.start", "shower.update", "hidden.awake",
+                                             "b.update", "c.update", "shower.late", "b.late", "c.late"}));
+    log.clear();
+    engine->frame(0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"hidden.start", "hidden.update", "shower.update", "b.update", "c.update",
+                                             "hidden.late", "shower.late", "b.late", "c.late"}));
 }
 
 TEST(TransformTest, WorldAndLocalPoseAndYawIn0To360) {

@@ -4,11 +4,14 @@
 // and go round anticlockwise seen from above (left-hand bends).
 #include "content/scenes/testcircuit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "content/cars.h"
 #include "content/models/car_models.h"
+#include "content/models/world_models.h"
+#include "content/race_track.h"
 #include "content/scenes/scenes.h"
 #include "driving/SmoothLookAtMain.h"
 #include "platform/physics/collider.h"
@@ -107,9 +110,25 @@ void buildTestCircuit(Scene& s, const TestCircuitOptions& options) {
         circuit.waypoints.push_back(&wp.transform());
     }
 
-    GameObject& sun = s.createObject("sun");
-    sun.addComponent<Light>();
-    sun.transform().setEulerAngles({50, -30, 0});
+    // What shows: the road with its run-off and barriers over the walls,
+    // grass, a stand and trees round it, the sky. Drawn only: the walls and
+    // the ground above hold the cars.
+    TrackPlan look;
+    look.controls = testCircuitCentreLine(10);
+    // The start line just ahead of the grid.
+    const Vec3 line = testCircuitGridSlot(0) + Vec3{-3.5f, 0, 12};
+    size_t first = 0;
+    for (size_t i = 0; i < look.controls.size(); ++i)
+        if (distance(look.controls[i], line) < distance(look.controls[first], line)) first = i;
+    std::rotate(look.controls.begin(), look.controls.begin() + long(first), look.controls.end());
+    look.width = kCircuitTrackWidth - 4;
+    look.runoff = 2;
+    look.lift = 0.02f;
+    look.drawnOnly = true;
+    look.scenery = TrackScenery::Oval;
+    look.seed = 5;
+    buildTrack(s, look);
+    GameObject& sun = makeSkyAndSun(s);
 
     const CarModelMaker model = [](Scene& sc, int index, Transform* parent) -> GameObject& {
         return makeCarModel(sc, index, parent);

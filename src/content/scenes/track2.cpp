@@ -9,7 +9,7 @@ namespace mivrel {
 
 TrackPlan track2Plan() {
     TrackPlan p;
-    const float straight = 560, radius = 120;
+    const float straight = 480, radius = 150;
     const float h = straight / 2;
     // Up the right-hand straight (+z), round to the left, down the other.
     auto bend = [&](float cz, float from, float to) {
@@ -18,15 +18,16 @@ TrackPlan track2Plan() {
             p.controls.push_back({radius * std::cos(r) - 0.0f, 0, cz + radius * std::sin(r)});
         }
     };
-    for (float z = -h + 120; z < h; z += 140) p.controls.push_back({radius, 0, z});
+    // From the middle of the right-hand straight, where the grid stands level.
+    p.controls.push_back({radius, 0, 0});
+    p.controls.push_back({radius, 0, h / 2});
     bend(h, 0, 180);
-    for (float z = h; z > -h; z -= 140) p.controls.push_back({-radius, 0, z});
+    for (float z = h / 2; z > -h; z -= h / 2) p.controls.push_back({-radius, 0, z});
     bend(-h, 180, 360);
-    // Start at the middle of the right-hand straight.
-    p.controls.insert(p.controls.begin(), Vec3{radius, 0, -h + 20});
-    p.width = 16;
+    p.controls.push_back({radius, 0, -h / 2});
+    p.width = 18;
     p.runoff = 3;
-    p.bankDegrees = 9;
+    p.bankDegrees = 12;
     p.scenery = TrackScenery::Oval;
     p.ground = Surface::Grass;
     p.runoffSurface = Surface::Asphalt;

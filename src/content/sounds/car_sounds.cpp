@@ -170,7 +170,7 @@ void CarSounds::frameEnd() {
         const float gain = distanceGain(offset.length());
         const float pan = panFor(offset, right);
         // Throttle: the pedal forward, or backward while reversing.
-        const float throttle = std::max(cc.accelInput(), cc.reversing() ? -cc.footBrakeInput() : 0.0f);
+        const float throttle = std::max(cc.accelInput(), cc.reversing() ? cc.footBrakeInput() : 0.0f);
         v.engine->pitch = sounds::enginePitch(cc.currentSpeed(), cc.maxSpeed()) + 0.18f * throttle;
         v.engine->volume = kEngineVolume * gain * (0.55f + 0.45f * throttle);
         v.engine->pan = pan;

@@ -124,7 +124,7 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
     im.renderer = GlRenderer::create(im.gles, &err);
     if (!im.renderer) return fail("the renderer's shaders do not build here: " + err);
 
-    AudioSystem::init(true);
+    AudioSystem::initInBackground();  // the first frames need not wait for it
     im.audio = true;
     return app;
 }
@@ -165,6 +165,9 @@ uint64_t WindowApp::run(Engine& engine, const RunOptions& opt) {
     screenshotWritten_ = false;
     uint64_t frames = 0;
     const bool fixedStep = opt.frameTime.has_value();
+    // On the clock, scenes are made while the loading screen goes on
+    // drawing; with a fixed frame time a run keeps to the same frames.
+    if (!fixedStep) engine.scenes().setBackgroundLoads(BackgroundLoads::Overlapped);
     // With a fixed frame time the game time of a run is counted in frames,
     // exactly as headless runs count it.
     uint64_t frameLimit = opt.frames.value_or(UINT64_MAX);

@@ -38,6 +38,7 @@ void InputSystem::beginFrame(SceneManager& scenes, int screenW, int screenH) {
     back_ = false;
     pause_ = false;
     focusLost_ = false;
+    firstPress_.reset();
     layoutValid_ = false;
     while (!queue_.empty()) {
         Event e = queue_.front();
@@ -195,6 +196,7 @@ int InputSystem::holders(const Button* b) const {
 
 void InputSystem::press(InputCode c) {
     if (down_.count(c)) return;  // already held (key repeat)
+    if (!firstPress_) firstPress_ = c;
     down_[c] = ++order_;
 }
 
@@ -302,6 +304,7 @@ void InputSystem::reset() {
     back_ = false;
     pause_ = false;
     focusLost_ = false;
+    firstPress_.reset();
     lastDevice_ = Device::Pointer;
     lastRumble_ = 0;
     layout_.clear();

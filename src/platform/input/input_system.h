@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
     // inputs are forgotten then, as their release may never arrive.
     void focusLost();
     bool focusLostThisFrame() const { return focusLost_; }
+
+    // The first key, controller button or stick half that went down in this
+    // frame, if any (choosing a key for a control).
+    const std::optional<InputCode>& firstPress() const { return firstPress_; }
 
     // What the player used last: on-screen controls (touch or mouse), keys
     // or a controller.
@@ -137,6 +142,7 @@ private:
     bool back_ = false;
     bool pause_ = false;
     bool focusLost_ = false;
+    std::optional<InputCode> firstPress_;
     Device lastDevice_ = Device::Pointer;
     float lastRumble_ = 0;
     bool padSubsystem_ = false;

@@ -128,10 +128,15 @@ private:
     void awakeIfReady(Behaviour& b);
     void objectActivated(GameObject& obj);
     void removeDestroyed();
+    // Walks of the script lists: while one runs, scripts leaving the scene
+    // (an object made to survive loads) leave holes instead of shifting the
+    // lists under the walk; the holes close when the outermost walk ends.
+    class ListWalk;
+    void closeListHoles();
 
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Behaviour*> behaviours_;  // every script, in creation order
+    std::vector<Behaviour*> behaviours_;  // every script, in creation order (nullptr: a hole, see ListWalk)
     std::vector<Behaviour*> fixedList_, updateList_, lateList_;
     std::vector<Behaviour*> awaitingAwake_;
     struct TimedDestroy {
@@ -143,6 +148,8 @@ private:
     std::vector<SceneModule*> moduleOrder_;
     std::vector<Component*> deferredAttach_;
     int buildDepth_ = 0;
+    int walkDepth_ = 0;
+    bool listHoles_ = false;
     bool anyDestroyed_ = false;
     bool offThread_ = false;
 };
