@@ -11,8 +11,7 @@
 // Each reports the median and 99th percentile of its frames. Under Mesa's
 // software rasteriser on two cores:
 //
-//   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" \
-//       build/bench_frame_time
+//   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" build/bench_frame_time
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

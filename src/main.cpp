@@ -1,8 +1,9 @@
 // mivrel: the game's command line.
 //
 //   mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N]
-//          [--frame-time T] [--trace] [--scene NAME] [--screenshot PATH] [--demo]
+//          [--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH] [--demo]
 //   mivrel --dump-save FILE
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N] "
-    "[--frame-time T] [--trace] [--scene NAME] [--screenshot PATH] [--demo] | --dump-save FILE";
+    "[--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH] [--demo] | --dump-save FILE";
 
 struct CommandLine {
     RunOptions run;
@@ -38,13 +39,23 @@ struct CommandLine {
     std::string lang;  // empty: the system's
     std::string scene;
     std::string dumpSave;
+    std::filesystem::path logFile;
     bool trace = false;
     bool demo = false;
 };
 
 int usage() {
-    std::fprintf(stderr, "%s\n", kUsage);
+    Log::error(kUsage);
     return 2;
+}
+
+// A run whose length in frames the game can count (see kMaxRunFrames).
+bool runLengthCountable(const RunOptions& run) {
+    if (run.frames && *run.frames > kMaxRunFrames) return false;
+    if (!run.seconds) return true;
+    // Window runs on the real clock count seconds, not frames; the same
+    // limit holds for them so that no run length means two things.
+    return framesInSeconds(*run.seconds, run.frameTime.value_or(kDefaultHeadlessFrameTime)).has_value();
 }
 
 bool parseNumber(const char* s, double& out) {
@@ -68,6 +79,9 @@ bool parse(int argc, char** argv, CommandLine& cl) {
             cl.run.headless = true;
         } else if (a == "--trace") {
             cl.trace = true;
+        } else if (a == "--log") {
+            if (!value(v) || !*v) return false;
+            cl.logFile = v;
         } else if (a == "--demo") {
             cl.demo = true;
         } else if (a == "--data-dir") {
@@ -82,9 +96,12 @@ bool parse(int argc, char** argv, CommandLine& cl) {
             cl.run.seconds = d;
         } else if (a == "--frames") {
             if (!value(v) || !parseNumber(v, d) || d < 0 || d != std::floor(d) || cl.run.seconds) return false;
+            if (d > double(kMaxRunFrames)) return false;  // before the cast, which could not hold it
             cl.run.frames = static_cast<uint64_t>(d);
         } else if (a == "--frame-time") {
             if (!value(v) || !parseNumber(v, d) || d <= 0 || d > 10) return false;
+            // A value too small for a float is no frame time at all.
+            if (!(static_cast<float>(d) > 0)) return false;
             cl.run.frameTime = static_cast<float>(d);
         } else if (a == "--scene") {
             if (!value(v) || !*v) return false;
@@ -100,7 +117,7 @@ bool parse(int argc, char** argv, CommandLine& cl) {
         }
     }
     if (!cl.dumpSave.empty() && argc != 3) return false;  // --dump-save stands alone
-    return true;
+    return runLengthCountable(cl.run);
 }
 
 }  // namespace
@@ -116,13 +133,18 @@ int main(int argc, char** argv) {
     }
 
     Trace::enable(cl.trace);
+    Log::showDiagnostics(cl.trace);
+    if (!cl.logFile.empty() && !Log::toFile(cl.logFile)) {
+        Log::error("mivrel: cannot write the log " + cl.logFile.string());
+        return usage();
+    }
     // The demo plays on progress of its own: a fresh directory, removed
     // when it ends, unless one is named.
     std::filesystem::path demoDir;
     if (cl.demo && cl.dataDir.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "mivrel-demo-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "mivrel: no temporary directory for the demo\n");
+            Log::error("mivrel: no temporary directory for the demo");
             return 1;
         }
         demoDir = pattern;
@@ -143,7 +165,11 @@ int main(int argc, char** argv) {
     registerGameScenes(engine.scenes());
     installHouseAdvertising();  // the game's own adverts: no network, no account
     if (!cl.scene.empty() && !engine.scenes().hasScene(cl.scene)) {
-        std::fprintf(stderr, "mivrel: no scene named %s\n", cl.scene.c_str());
+        Log::error("mivrel: no scene named " + cl.scene);
+        return usage();
+    }
+    if (!cl.scene.empty() && !canBeFirstScene(cl.scene)) {
+        Log::error("mivrel: every start passes through " + cl.scene + "; --scene names the scene to open after it");
         return usage();
     }
     // The language object reads this when the start-up scene creates it.
@@ -159,12 +185,12 @@ int main(int argc, char** argv) {
     if (!cl.run.headless) {
         std::string why;
         window = WindowApp::open("Mivrel", 1280, 720, &why);
-        if (!window) std::fprintf(stderr, "mivrel: %s; running headless\n", why.c_str());
+        if (!window) Log::diagnostic("mivrel: " + why + "; running headless");
     }
     if (!window && !cl.run.screenshotPath.empty()) {
         // Nothing is drawn without a window: say so at once rather than
         // after a run that cannot give the picture.
-        std::fprintf(stderr, "mivrel: no screenshot without a window\n");
+        Log::error("mivrel: no screenshot without a window");
         return 1;
     }
     if (!window) AudioSystem::init(false);
@@ -173,7 +199,7 @@ int main(int argc, char** argv) {
     if (window) {
         window->run(engine, cl.run);
         if (!cl.run.screenshotPath.empty() && !window->screenshotWritten()) {
-            std::fprintf(stderr, "mivrel: could not write the screenshot %s\n", cl.run.screenshotPath.c_str());
+            Log::error("mivrel: could not write the screenshot " + cl.run.screenshotPath);
             return 1;
         }
         return 0;

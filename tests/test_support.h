@@ -1,12 +1,15 @@
 // Helpers shared by the tests: a fresh data directory and a running engine.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 
@@ -43,6 +46,54 @@ struct EngineFixture {
     void frames(int n, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) engine->frame(dt);
     }
+};
+
+// A test fixture with a running engine. When the test ends the engine goes
+// first, while everything the fixture itself holds is still alive: scripts
+// that outlive their scene run onDestroy as the engine goes, and they may
+// write into what the test gave them (a log, a service, a callback). A
+// fixture's own clean-up goes in the two hooks around it; TearDown is closed
+// so that no fixture can put the engine back in the wrong place.
+//
+// A plain EngineFixture (a local or a member) has no such hooks: declare what
+// its scripts reach before it, so that it dies after the engine.
+struct EngineTest : ::testing::Test, EngineFixture {
+protected:
+    // Runs while the engine still does: state that points into its scenes
+    // (the input system's held buttons).
+    virtual void beforeEngine() {}
+    // Runs once the engine is gone: services and settings its scripts used.
+    virtual void afterEngine() {}
+
+private:
+    void TearDown() final {
+        beforeEngine();
+        engine.reset();
+        afterEngine();
+    }
+};
+
+// A gate a scene builder can wait at, so a test can hold a background load
+// for as many frames as it likes. Share it with the builder (a shared_ptr
+// captured by the builder) so it outlives a builder still waiting; opened
+// when it goes, so a failing test never leaves a builder waiting.
+class BuildGate {
+public:
+    ~BuildGate() { open(); }
+    void open() {
+        std::lock_guard<std::mutex> lock(m_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = false;
 };
 
 // What a program run by the shell printed on standard output, and how it ended.

@@ -1,6 +1,10 @@
 #include "content/cars.h"
 
+#include "content/car_lamps.h"
 #include "content/car_tuning.h"
+#include "content/crash_feedback.h"
+#include "content/sounds/car_sounds.h"
+#include "content/tyre_marks.h"
 #include "driving/CarAIControl.h"
 #include "driving/CarUserControl.h"
 #include "platform/physics/collider.h"
@@ -112,11 +116,24 @@ Car makeCar(Scene& s, const CarDescription& desc) {
     cc.tuning = t;
     for (int i = 0; i < 4; ++i) cc.wheels[i] = car.wheels[i];
     car.controller = &cc;
+    addCarAudio(root, cc);  // its hum and tyres, heard when near the camera
+    addCarTyres(root, cc);  // marks on the road and smoke when its tyres slide
 
     if (car.model) {
         auto& visuals = root.addComponent<WheelVisuals>();
         for (int i = 0; i < 4; ++i)
             if (Transform* v = findDeep(car.model->transform(), kWheelNames[i])) visuals.link(*car.wheels[i], *v);
+    }
+
+    if (car.model) {
+        Transform* brake = findDeep(car.model->transform(), "brakelights");
+        Transform* reverse = findDeep(car.model->transform(), "reverselights");
+        if (brake || reverse) {
+            auto& lamps = root.addComponent<CarLamps>();
+            lamps.car = &cc;
+            lamps.brakeLights = brake ? &brake->gameObject() : nullptr;
+            lamps.reverseLights = reverse ? &reverse->gameObject() : nullptr;
+        }
     }
 
     GameObject* leftLight = nullptr;
@@ -142,6 +159,7 @@ Car makeCar(Scene& s, const CarDescription& desc) {
         if (car.model)
             if (Transform* head = findDeep(car.model->transform(), "head")) user.truckhead = head;
         car.user = &user;
+        root.addComponent<CrashFeedback>();
     }
     if (desc.computer) {
         GameObject& target = s.createObject(desc.name + " target");

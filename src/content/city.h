@@ -1,7 +1,10 @@
-// Laying out the city: a grid of blocks with streets between them, each block
-// a ring of buildings on a raised pavement or a small park, trees and street
-// lamps along the pavements, open grass round the grid and a wall at the
-// edge of the world.
+// Laying out the city: a grid of blocks with streets between them, in three
+// areas. Downtown, in the middle, is a ring of tall buildings round each
+// block on a raised pavement; the outskirts round it are low houses with
+// yards, small parks and open sand lots; the harbour strip along one edge is
+// warehouses, stacked containers and cranes on a concrete quay by the water.
+// Trees and street lamps stand along the pavements, open ground runs round
+// the grid and a wall stands at the edge of the world.
 //
 // The plan is plain numbers, so scene builders and tests can find a street,
 // a junction or a block without looking at the built objects. Buildings,
@@ -27,8 +30,14 @@ struct CityPlan {
     Vec3 corner{-140, 0, -140};    // the grid's lowest x and z: the outer kerb of the first street
     float margin = 60;             // open ground between the outer streets and the wall
     uint32_t seed = 1453;          // picks heights, facades and trees
-    // Blocks (i, j) laid out as parks; the others hold buildings.
+    // Blocks (i, j) laid out as parks and as open sand lots; the others hold
+    // buildings of their area.
     std::vector<std::pair<int, int>> parks{{0, 3}, {2, 0}, {3, 2}};
+    std::vector<std::pair<int, int>> sands;
+    // Downtown: the blocks from (downtownLo, downtownLo) to (downtownHi,
+    // downtownHi); below 0, every block is downtown.
+    int downtownLo = -1, downtownHi = -1;
+    bool harbour = false;  // the last column of blocks (largest x) is the harbour strip
 
     // Centre line of the i-th street running along z (i = 0..blocksX), and
     // of the j-th street running along x (j = 0..blocksZ).
@@ -49,10 +58,15 @@ struct CityPlan {
     }
 };
 
-enum class BlockKind { Buildings, Park };
+enum class CityArea { Downtown, Outskirts, Harbour };
+enum class BlockKind { Buildings, Park, Houses, Sand, Harbour };
+
+// The area block (i, j) lies in.
+CityArea cityBlockArea(const CityPlan& plan, int i, int j);
 
 struct CityBuilt {
-    std::vector<GameObject*> buildings;
+    std::vector<GameObject*> buildings;  // towers, houses, warehouses
+    std::vector<GameObject*> sandLots;   // the ground of each sand lot, by the order of plan.sands
     std::vector<BlockKind> blocks;   // by i * blocksZ + j
     int colliders = 0;               // static colliders made
 };

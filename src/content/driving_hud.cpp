@@ -1,6 +1,10 @@
 #include "content/driving_hud.h"
 
+#include "content/hud_controls.h"
 #include "content/hud_speedometer.h"
+#include "content/pause_menu.h"
+#include "content/recover_car.h"
+#include "content/sounds/car_sounds.h"
 #include "content/ui_kit.h"
 #include "driving/SmoothLookAtMain.h"
 #include "language/textonlanguagechanger.h"
@@ -56,29 +60,54 @@ DrivingHudActions drivingHudActions(SmoothLookAtMain& cam, gamemanager& setup) {
     return a;
 }
 
-DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& a, int canvasOrder) {
+DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& given, int canvasOrder) {
+    DrivingHudActions a = given;
+    Scene* scene = &s;
+    if (!a.recover) a.recover = [scene] { recoverPlayerCar(*scene); };
+    if (!a.horn) a.horn = [scene](bool down) { playerHorn(*scene, down); };
     DrivingHud hud;
     GameObject& canvas = makeCanvas(s, "driving hud", canvasOrder);
     hud.canvas = &canvas;
+    // Control states, the touch controls' hiding and layouts, auto-accelerate.
+    auto& states = canvas.addComponent<HudControls>();
+    hud.controls = &states;
+    {
+        HudControls* st = &states;
+        auto down = a.drive.down, release = a.drive.nothing2;
+        a.drive.down = [st, down] {
+            st->braking(true);
+            if (down) down();
+        };
+        a.drive.nothing2 = [st, release] {
+            st->braking(false);
+            if (release) release();
+        };
+        states.accelerate = a.drive.up;
+    }
     {
         Transform* c = &canvas.transform();
         const DrivingControls& d = a.drive;
+        GameObject& touch = makeGroup(s, "touch controls", c);
+        states.touchControls = &touch;
+        Transform* t = &touch.transform();
 
-        hud.left = &makeHoldButton(s, "left", c, at(kBottomLeft, {kMargin, kMargin}, kSteer), "\u25C0", d.left,
+        hud.left = &makeHoldButton(s, "left", t, at(kBottomLeft, {kMargin, kMargin}, kSteer), "\u25C0", d.left,
                                    d.nothing1, kControl, 56);
-        hud.right = &makeHoldButton(s, "right", c, at(kBottomLeft, {kMargin * 2 + kSteer.x, kMargin}, kSteer),
+        hud.right = &makeHoldButton(s, "right", t, at(kBottomLeft, {kMargin * 2 + kSteer.x, kMargin}, kSteer),
                                     "\u25B6", d.right, d.nothing1, kControl, 56);
-        hud.up = &makeHoldButton(s, "up", c, at(kBottomRight, {-kMargin, kMargin}, kPedal), "\u25B2", d.up, d.nothing2,
+        hud.up = &makeHoldButton(s, "up", t, at(kBottomRight, {-kMargin, kMargin}, kPedal), "\u25B2", d.up, d.nothing2,
                                  kPedalUp, 56);
-        hud.down = &makeHoldButton(s, "down", c, at(kBottomRight, {-kMargin * 2 - kPedal.x, kMargin}, {kPedal.x, 130}),
+        hud.down = &makeHoldButton(s, "down", t, at(kBottomRight, {-kMargin * 2 - kPedal.x, kMargin}, {kPedal.x, 130}),
                                    "\u25BC", d.down, d.nothing2, kPedalDown, 56);
-        hud.handbrake = &makeHoldButton(s, "handbrake", c,
+        hud.handbrake = &makeHoldButton(s, "handbrake", t,
                                         at(kBottomRight, {-kMargin * 2 - kPedal.x, kMargin * 2 + 130}, {kPedal.x, 84}),
-                                        "P", d.breakin, d.breakout, kControl, 44);
-        hud.lights = &makeButton(s, "lights", c, at(kTopRight, {-kMargin, -kMargin}, kSmall), "LIGHTS", d.frontlights,
-                                 kControl, 22);
-        hud.camera = &makeButton(s, "camera", c, at(kTopRight, {-kMargin * 2 - kSmall.x, -kMargin}, kSmall), "CAM",
-                                 d.camposchange, kControl, 22);
+                                        "(P)", d.breakin, d.breakout, kControl, 40);
+        hud.lights = &makeButton(s, "lights", c, at(kTopRight, {-kMargin, -kMargin}, kSmall), "\u2600", d.frontlights,
+                                 kControl, 36);
+        hud.camera = &makeButton(s, "camera", c, at(kTopRight, {-kMargin * 2 - kSmall.x, -kMargin}, kSmall), "\u25CE 1",
+                                 d.camposchange, kControl, 30);
+        states.lightsImage = hud.lights->getComponent<UiImage>();
+        states.cameraLabel = labelOf(*hud.camera);
 
         hud.reload = &makeButton(s, "reload", c, at(kTopLeft, {kMargin, -kMargin}, {150, 64}), "Reload", a.reloadscene,
                                  uicolors::kButton, 26);
@@ -86,6 +115,19 @@ DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& a, int canvasOrder)
         hud.leave = &makeButton(s, "leave", c, at(kTopLeft, {kMargin * 2 + 150, -kMargin}, {150, 64}), "exit", a.goout,
                                 uicolors::kButton, 26);
         labelByKey(*hud.leave, "exit");
+
+        // Icons where the word table has no word.
+        hud.recover = &makeButton(s, "recover", c, at(kTopLeft, {kMargin * 3 + 300, -kMargin}, {84, 64}), "\u21BA",
+                                  a.recover, uicolors::kButtonDark, 36);
+        auto horn = a.horn;
+        hud.horn = &makeHoldButton(s, "horn", t, at(kBottomLeft, {kMargin, kMargin * 2 + kSteer.y}, {kSteer.x, 70}),
+                                   "\u266A", [horn] { horn(true); }, [horn] { horn(false); }, kControl, 40);
+        states.left = hud.left;
+        states.right = hud.right;
+        states.up = hud.up;
+        states.down = hud.down;
+        states.handbrake = hud.handbrake;
+        states.horn = hud.horn;
 
         GameObject& speedPanel =
             makeCanvasPanel(s, "speedometer", c, at(kBottom, {0, kMargin}, {220, 70}), uicolors::kPanel);
@@ -110,8 +152,24 @@ DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& a, int canvasOrder)
     k.handbrakeOff = a.drive.breakout;
     k.lights = a.drive.frontlights;
     k.camera = a.drive.camposchange;
+    k.hornOn = [horn = a.horn] { horn(true); };
+    k.hornOff = [horn = a.horn] { horn(false); };
+    k.recover = a.recover;
     keys.addDriving(k);
     hud.bindings = &keys;
+    states.keys = &keys;
+    states.driving = k;
+
+    const DrivingControls d = a.drive;
+    PauseParts pause = makePauseMenu(
+        s, canvas.transform(), &keys,
+        [d] {
+            for (const auto& letGo : {d.nothing1, d.nothing2, d.breakout})
+                if (letGo) letGo();
+        },
+        a.goout, &states, canvasOrder + 50);
+    hud.pause = pause.pauseButton;
+    hud.pauseMenu = pause.menu;
     return hud;
 }
 

@@ -14,8 +14,10 @@
 
 namespace mivrel {
 
+class HudControls;
 class HudSpeedometer;
 class InputBindings;
+class PauseMenu;
 class Scene;
 class SmoothLookAtMain;
 class Text;
@@ -38,6 +40,10 @@ DrivingControls cameraControls(SmoothLookAtMain& camera);
 struct DrivingHudActions {
     DrivingControls drive;
     std::function<void()> reloadscene, goout;
+    // The car on the controls back on its wheels on a road, and its horn
+    // (left empty: those of the car the scene's chase camera follows).
+    std::function<void()> recover;
+    std::function<void(bool)> horn;
     // The speed of the car on the controls, in miles per hour.
     std::function<float()> speedMph;
 };
@@ -60,6 +66,11 @@ struct DrivingHud {
     Text* speedText = nullptr;
     HudSpeedometer* speedometer = nullptr;
     InputBindings* bindings = nullptr;
+    HudControls* controls = nullptr;  // control states, layouts, hiding
+    GameObject* recover = nullptr;
+    GameObject* horn = nullptr;
+    GameObject* pause = nullptr;  // the pause button
+    PauseMenu* pauseMenu = nullptr;
 };
 
 // Builds the HUD on a canvas of its own, drawn over the scene's 3D view.

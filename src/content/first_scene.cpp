@@ -19,6 +19,8 @@ public:
 
 }  // namespace
 
+bool canBeFirstScene(const std::string& name) { return name != kStartupScene && name != kLoadingScene; }
+
 void useFirstScene(SceneManager& scenes, const std::string& name) {
     scenes.registerScene(kStartupScene, [name](Scene& s) {
         buildStartup(s);

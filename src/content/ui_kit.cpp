@@ -38,13 +38,21 @@ float segmentDistance(float px, float py, float ax, float ay, float bx, float by
     return std::sqrt(dx * dx + dy * dy);
 }
 
-UiRect& place(GameObject& g, const UiPlace& p) {
-    auto& r = g.addComponent<UiRect>();
+}  // namespace
+
+void setPlace(UiRect& r, const UiPlace& p) {
     r.anchorMin = p.anchorMin;
     r.anchorMax = p.anchorMax;
     r.pivot = p.pivot;
     r.anchoredPosition = p.position;
     r.size = p.size;
+}
+
+namespace {
+
+UiRect& place(GameObject& g, const UiPlace& p) {
+    auto& r = g.addComponent<UiRect>();
+    setPlace(r, p);
     return r;
 }
 
@@ -174,6 +182,12 @@ GameObject& makeToggle(Scene& s, const std::string& name, Transform* parent, UiP
     t.syncGraphic();
     t.onValueChanged = std::move(onValueChanged);
     return row;
+}
+
+GameObject& makeGroup(Scene& s, const std::string& name, Transform* parent, UiPlace p) {
+    GameObject& g = s.createObject(name, parent);
+    place(g, p);
+    return g;
 }
 
 Text* labelOf(GameObject& control) {

@@ -34,6 +34,11 @@ UiPlace at(Vec2 anchor, Vec2 offset, Vec2 size);
 UiPlace stretch(float left, float bottom, float right, float top);
 inline UiPlace stretch(float margin = 0) { return stretch(margin, margin, margin, margin); }
 
+// Moves a rect to a new place (a layout change).
+void setPlace(UiRect& r, const UiPlace& p);
+// An empty rect: a group of controls shown and hidden together.
+GameObject& makeGroup(Scene& s, const std::string& name, Transform* parent, UiPlace place = stretch(0));
+
 // The game's palette.
 namespace uicolors {
 inline constexpr Color kPanel{0.08f, 0.09f, 0.12f, 0.88f};

@@ -1,6 +1,11 @@
 #include "driving/SmoothLookAtMain.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "driving/CarUserControl.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/engine.h"
@@ -16,6 +21,28 @@ constexpr Preset kTrucksPresets[4] = {{13, 10}, {20, 15}, {25, 20}, {28, 20}};
 constexpr Preset kPresets[4] = {{10, 6}, {12, 8}, {20, 15}, {7, 4}};
 
 float lerpAngle(float a, float b, float t) { return a + wrapDegrees180(b - a) * clampf(t, 0, 1); }
+
+// Line of sight.
+constexpr float kPivotHeight = 1.8f;     // metres over the car's ground point: above a car's roof
+constexpr float kWallMargin = 0.45f;     // kept between the camera and what blocks it
+constexpr float kThinWidth = 1.2f;       // narrower than this across (m): a post, a trunk
+constexpr int kMaxSkips = 6;             // things passed through on one line
+
+// Crash shake.
+constexpr float kShakeSeconds = 0.45f;
+constexpr float kShakeMetres = 0.35f;    // at full strength, at its start
+
+// A collider the camera may pass through: a narrow post, a trunk, a sign.
+bool isThin(const Collider& c) {
+    const Vec3 scale = c.transform().lossyScale();
+    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
+        const float x = std::fabs(b->size.x * scale.x), z = std::fabs(b->size.z * scale.z);
+        return std::max(x, z) < kThinWidth;
+    }
+    if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) return 2 * sp->radius * std::fabs(scale.x) < kThinWidth;
+    if (auto* cp = dynamic_cast<const CapsuleCollider*>(&c)) return 2 * cp->radius * std::fabs(scale.x) < kThinWidth;
+    return false;  // meshes: ramps, ground, buildings
+}
 }  // namespace
 
 void SmoothLookAtMain::awake() {
@@ -87,8 +114,31 @@ Environment* SmoothLookAtMain::sky() {
     return environment_;
 }
 
+void SmoothLookAtMain::shake(float strength) {
+    shakeStrength_ = std::max(shakeStrength_ * (shakeTime_ > 0 ? 1.0f : 0.0f), clampf(strength, 0, 1));
+    shakeTime_ = kShakeSeconds;
+}
+
+// The shake is an offset laid over the view after each frame's updates and
+// taken off again before the view moves, so it never builds up.
+void SmoothLookAtMain::removeShake() {
+    if (shakeOffset_.sqrLength() == 0) return;
+    transform().setPosition(transform().position() - shakeOffset_);
+    shakeOffset_ = {};
+}
+
+void SmoothLookAtMain::applyShake(float dt) {
+    Transform& me = transform();
+    shakeTime_ = std::max(0.0f, shakeTime_ - dt);
+    const float t = float(gameTime().time);
+    const float amp = kShakeMetres * shakeStrength_ * (shakeTime_ / kShakeSeconds);
+    shakeOffset_ = Vec3{std::sin(t * 71.0f), std::sin(t * 53.0f + 1.3f), std::sin(t * 61.0f + 2.1f) * 0.5f} * amp;
+    me.setPosition(me.position() + shakeOffset_);
+}
+
 void SmoothLookAtMain::fixedUpdate() {
     const float dt = gameTime().deltaTime;
+    removeShake();
     // The sky turns a degree a second; the sun a full turn an hour.
     if (Environment* env = sky(); env && env->sky) env->sky->setFloat("_Rotation", float(gameTime().time));
     if (sunLight) {
@@ -99,10 +149,39 @@ void SmoothLookAtMain::fixedUpdate() {
     if (actioncam && testcar) actionViewStep(dt);
 }
 
+Vec3 SmoothLookAtMain::sightPivot() const {
+    Transform* car = actioncam ? testcar : target;
+    return car ? car->position() + Vec3::up() * kPivotHeight : transform().position();
+}
+
+Vec3 SmoothLookAtMain::keepInSight(Vec3 wanted) const {
+    if (auto* own = gameObject().getComponent<Collider>(); own && !own->enabled) return wanted;  // passes through
+    PhysicsWorld* world = gameObject().scene().findModule<PhysicsWorld>();
+    if (!world) return wanted;
+    const Vec3 pivot = sightPivot();
+    const Vec3 line = wanted - pivot;
+    const float length = line.length();
+    if (length < 1e-3f) return wanted;
+    const Vec3 dir = line / length;
+    // Walk the line from the car out, stepping past what the camera may see through.
+    float from = 0;
+    for (int i = 0; i < kMaxSkips; ++i) {
+        RaycastHit hit;
+        if (!world->raycast(pivot + dir * from, dir, length + kWallMargin - from, hit)) return wanted;
+        const float at = from + hit.distance;
+        const bool solid = hit.collider && !hit.rigidbody && !isThin(*hit.collider);
+        if (solid) return pivot + dir * std::max(at - kWallMargin, 0.0f);
+        from = at + 0.05f;
+    }
+    return wanted;
+}
+
 void SmoothLookAtMain::followView(float dt) {
     Transform& me = transform();
     const Vec3 wanted = target->transformPoint({0, height, followBehind ? -distance : distance});
-    me.setPosition(lerp(me.position(), wanted, clampf(dt * damping, 0, 1)));
+    // Damped towards the wanted point; from where the walls last let it be,
+    // so it eases back out once the way is free.
+    me.setPosition(keepInSight(lerp(me.position(), wanted, clampf(dt * damping, 0, 1))));
     const Vec3 look = target->position() - me.position();
     if (look.sqrLength() < 1e-12f) return;
     const Quat face = Quat::lookRotation(look, target->up());
@@ -120,8 +199,13 @@ void SmoothLookAtMain::actionViewStep(float dt) {
 }
 
 void SmoothLookAtMain::lateUpdate() {
-    if (!actioncam || !testcar) return;
     const float dt = gameTime().deltaTime;
+    removeShake();
+    if (actioncam && testcar) actionViewLate(dt);
+    if (shakeTime_ > 0) applyShake(dt);
+}
+
+void SmoothLookAtMain::actionViewLate(float dt) {
     Transform& me = transform();
     const float wantedHeading = testrotationVector_.y;
     const float wantedHeight = testcar->position().y + testheight;
@@ -129,7 +213,7 @@ void SmoothLookAtMain::lateUpdate() {
     const float h = lerpf(me.position().y, wantedHeight, testheightDamping * dt);
     Vec3 pos = testcar->position() - (Quat::euler(0, heading, 0) * Vec3::forward()) * testdistance;
     pos.y = h;
-    me.setPosition(pos);
+    me.setPosition(keepInSight(pos));
     me.lookAt(testcar->position());
 }
 

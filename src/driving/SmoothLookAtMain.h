@@ -7,6 +7,13 @@
 // sun. And it receives the on-screen driving controls, handing each to the
 // CarUserControl of the car it follows, so the controls drive whatever car
 // the camera is on.
+//
+// Line of sight: wherever the view puts the camera, it never ends inside or
+// behind solid static geometry (buildings, walls, the ground): it comes in
+// along the line towards the car and, once the way is free, its damping
+// eases it back out. Thin things (trees, lamp posts) and other cars may pass
+// between. A camera whose own collider has been switched off (in scenes
+// with big trucks) passes through everything.
 #pragma once
 
 #include "platform/core/math.h"
@@ -59,15 +66,28 @@ public:
     void lateUpdate() override;
 
     int campos() const { return campos_; }
+    // The point the camera sees the car from (over the car's roof).
+    Vec3 sightPivot() const;
+    // `wanted` moved in towards the car as far as solid geometry demands.
+    Vec3 keepInSight(Vec3 wanted) const;
+    // A short shake of the view (a hard crash), `strength` 0..1.
+    void shake(float strength);
+    float shakeLeft() const { return shakeTime_; }
     Vec3 testrotationVector() const { return testrotationVector_; }
 
 private:
     CarUserControl* targetControls() const;
     void followView(float dt);
     void actionViewStep(float dt);
+    void actionViewLate(float dt);
     Environment* sky();
 
+    void applyShake(float dt);
+    void removeShake();
+
     int campos_ = 0;
+    float shakeTime_ = 0, shakeStrength_ = 0;
+    Vec3 shakeOffset_{};
     Vec3 testrotationVector_{};
     Environment* environment_ = nullptr;
     int skySearchIn_ = 0;

@@ -13,8 +13,12 @@ void loading::start() {
 }
 
 Task loading::LoadYourAsyncScene() {
-    std::shared_ptr<AsyncLoad> load = Engine::get().scenes().loadSceneAsync(loadingscene);
-    if (!load) co_return;  // no such scene: the dots go on cycling
+    SceneManager& scenes = Engine::get().scenes();
+    std::shared_ptr<AsyncLoad> load = scenes.loadSceneAsync(loadingscene);
+    // A name no scene answers to (a caller's mistake) would leave the player
+    // on the dots for ever: the main menu opens instead.
+    if (!load) load = scenes.loadSceneAsync(kFallbackScene);
+    if (!load) co_return;  // not even the menu: the dots go on cycling
     while (!load->isDone()) co_await NextFrame{};
 }
 

@@ -14,6 +14,9 @@ class AsyncLoad;
 
 class loading : public Behaviour {
 public:
+    // Opened instead of a scene name that no scene answers to.
+    static constexpr const char* kFallbackScene = "mainmenu";
+
     std::vector<GameObject*> dots;  // at least three; 0..2 are shown in turn
 
     void start() override;

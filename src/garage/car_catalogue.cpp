@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "platform/core/log.h"
 
 namespace mivrel {
 
@@ -69,7 +72,7 @@ static_assert(kFirstStyleItem + kStyleItems == kLookItemCount);
 
 const LookItem& lookItem(int item) {
     if (!isLookItem(item)) {
-        std::fprintf(stderr, "lookItem: no look item %d\n", item);
+        Log::error("lookItem: no look item " + std::to_string(item));
         std::abort();
     }
     return kItems[static_cast<size_t>(item)];

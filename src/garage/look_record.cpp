@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "garage/car_catalogue.h"
+#include "platform/core/log.h"
 #include "progress/alldata.h"
 
 namespace mivrel {
@@ -31,7 +33,7 @@ constexpr std::array<bool alldata::*, kLookItemCount> kFlags{
 };
 
 [[noreturn]] void outOfRange(const char* what, int n) {
-    std::fprintf(stderr, "%s: no number %d\n", what, n);
+    Log::error(std::string(what) + ": no number " + std::to_string(n));
     std::abort();
 }
 

@@ -1,7 +1,9 @@
 #include "progress/alldataformatter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
 
 #include "platform/storage/nrbf.h"
 #include "progress/alldata.h"
@@ -47,8 +49,12 @@ namespace {
 
 using Outcome = SaveFileRead;
 
-// Reads the fields of the root object by name. Any field missing or of
-// another type makes the stream unreadable as a progress record.
+// Reads the fields of the root object by name, as the platform's serialiser
+// fills in an object: a member the stream lacks keeps its type's zero (the
+// object is made without running its constructor), and an integer member
+// written as another integer type is taken when its value fits. A member of
+// another kind, or a number out of range, makes the stream unreadable as a
+// progress record.
 class FieldReader {
 public:
     explicit FieldReader(const nrbf::ClassNode& root) : root_(root) {}
@@ -58,8 +64,10 @@ public:
     void int32(const char* name, int32_t& out) {
         const nrbf::Value* v = find(name);
         if (!v) return;
-        if (v->kind != nrbf::Value::Kind::Primitive || !v->primitive.isInt32()) return wrongType(name, "Int32");
-        out = v->primitive.asInt32();
+        if (v->kind != nrbf::Value::Kind::Primitive) return wrongType(name, "Int32");
+        std::optional<int32_t> n = asInt32(v->primitive);
+        if (!n) return wrongType(name, "Int32");
+        out = *n;
     }
     void boolean(const char* name, bool& out) {
         const nrbf::Value* v = find(name);
@@ -97,8 +105,30 @@ private:
                 next_ = i + 1;
                 return &root_.values[i];
             }
-        error = std::string("member ") + name + " is missing";
-        return nullptr;
+        return nullptr;  // not in the stream: the field keeps its zero
+    }
+    // An integer of any width whose value an Int32 holds.
+    static std::optional<int32_t> asInt32(const nrbf::Primitive& p) {
+        using PT = nrbf::PrimitiveType;
+        switch (p.type) {
+            case PT::SByte:
+            case PT::Int16:
+            case PT::Int32:
+            case PT::Int64: {
+                int64_t v = std::get<int64_t>(p.value);
+                if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+                return static_cast<int32_t>(v);
+            }
+            case PT::Byte:
+            case PT::UInt16:
+            case PT::UInt32:
+            case PT::UInt64: {
+                uint64_t v = std::get<uint64_t>(p.value);
+                if (v > static_cast<uint64_t>(INT32_MAX)) return std::nullopt;
+                return static_cast<int32_t>(v);
+            }
+            default: return std::nullopt;
+        }
     }
     void wrongType(const char* name, const char* want) { error = std::string("member ") + name + " is not " + want; }
 

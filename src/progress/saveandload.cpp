@@ -1,6 +1,8 @@
 #include "progress/saveandload.h"
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/core/log.h"
@@ -10,7 +12,42 @@
 
 namespace mivrel {
 
+namespace {
+// The save file last read that was not a record: where it is and what it
+// held ("unreadable" or "otherclass"). The next write to that path moves it
+// aside first.
+struct NotARecord {
+    std::string path;
+    std::string label;
+};
+std::optional<NotARecord> g_notARecord;
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+}  // namespace
+
 std::string saveandload::path() { return Engine::get().persistentDataPath() + kFileName; }
+
+std::string saveandload::moveAside(const std::string& label) {
+    const std::filesystem::path file(path());
+    const std::string base = file.string() + "." + label + "-" + utcStamp();
+    std::error_code ec;
+    // Two files set aside within one second get a number after the time.
+    std::filesystem::path aside = base;
+    for (int n = 2; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n) {
+        if (n > 1000) return {};
+        aside = base + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(file, aside, ec);
+    if (ec) return {};
+    return aside.string();
+}
 
 void saveandload::save() {
     if (!alldata::Instance) return;
@@ -22,6 +59,19 @@ bool saveandload::write(const alldataformatter& snapshot) {
     Trace::line("save " + p);
     std::filesystem::path file(p);
     std::error_code ec;
+    if (g_notARecord && g_notARecord->path == p) {
+        if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
+            std::string aside = moveAside(g_notARecord->label);
+            if (aside.empty()) {
+                // Saving now would destroy what the player had; the file
+                // stays, and the next save point tries again.
+                Trace::line("save refused " + p + ": the " + g_notARecord->label + " file there cannot be moved aside");
+                return false;
+            }
+            Trace::line("save kept " + aside);
+        }
+        g_notARecord.reset();
+    }
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (!writeFileAtomically(file, snapshot.serialize())) {
         // Nothing is shown to the player; the previous save stays as it was.
@@ -38,6 +88,15 @@ std::optional<alldataformatter> saveandload::load() {
 }
 
 saveandload::LoadResult saveandload::loadFile() {
+    LoadResult out = readFile();
+    const std::string p = path();
+    if (out.status == LoadResult::Status::Unreadable) g_notARecord = NotARecord{p, "unreadable"};
+    else if (out.status == LoadResult::Status::OtherClass) g_notARecord = NotARecord{p, "otherclass"};
+    else if (g_notARecord && g_notARecord->path == p) g_notARecord.reset();
+    return out;
+}
+
+saveandload::LoadResult saveandload::readFile() {
     LoadResult out;
     const std::filesystem::path file(path());
     std::error_code ec;

@@ -23,6 +23,17 @@ TEST(CommandLineTest, WrongArgumentsPrintUsageAndExit2) {
         "--dump-save",
         "--dump-save a --headless",
         "--headless --scene nosuchscene --frames 1",
+        // Scenes every start passes through: starting in them would load them for ever.
+        "--scene startup --frames 1",
+        "--scene loading --frames 1",
+        // Run lengths past what a frame counter holds, and frame times a float cannot hold.
+        "--seconds 1e30",
+        "--frames 1e30",
+        "--frame-time 1e-30 --seconds 1",
+        "--seconds 1 --frame-time 1e-30",
+        "--frame-time 1e-50 --frames 3",
+        "--log",
+        "--log /nonexistent-mivrel/log.txt --frames 1",
     };
     for (const char* args : wrong) {
         auto r = runGame(std::string("--headless --data-dir /nonexistent-mivrel ") + args);
@@ -42,6 +53,14 @@ TEST(CommandLineTest, HeadlessRunIsSilentWithoutTraceAndTracesScenesWithIt) {
     EXPECT_NE(traced.out.find("scene loading\n"), std::string::npos) << traced.out;
     EXPECT_NE(traced.out.find("scene mainmenu\n"), std::string::npos) << traced.out;
     EXPECT_LT(traced.out.find("scene loading"), traced.out.find("scene mainmenu"));
+}
+
+TEST(CommandLineTest, ARunOfOneSecondReachesTheFirstSaveAtOneSecond) {
+    testing::TempDir tmp;
+    std::string dir = "'" + (tmp.path() / "mivrel" / "files").string() + "'";
+    auto r = runGame("--headless --seconds 1 --trace --data-dir " + dir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("save "), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ double frequencyOf(const std::vector<int16_t>& stereo, size_t from, size_t to) {
 
 void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
 
-struct DeviceTest : ::testing::Test, testing::EngineFixture {
+struct DeviceTest : testing::EngineTest {
     testing::TempDir dir;
     std::string file = (dir.path() / "out.raw").string();
     AudioSource* src = nullptr;
@@ -52,7 +52,7 @@ struct DeviceTest : ::testing::Test, testing::EngineFixture {
         engine->scenes().registerScene("a", [this](Scene& s) { src = &s.createObject("speaker").addComponent<AudioSource>(); });
         engine->scenes().openNow("a");
     }
-    void TearDown() override {
+    void afterEngine() override {
         AudioSystem::shutdown();
         SDL_Quit();
         unsetenv("SDL_AUDIODRIVER");
@@ -110,6 +110,50 @@ TEST_F(DeviceTest, OneShotClipEndsByItselfAndStopHalts) {
     sleepSeconds(0.9);
     AudioSystem::update();
     EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(DeviceTest, AClipMadeLaterIsMadeOffTheMainThreadAndThenHeard) {
+    AudioClipPtr sine = sineClip(441, 0.5);
+    auto later = std::make_shared<AudioClip>();
+    later->sampleRate = 44100;
+    later->frames = sine->samples.size();
+    std::thread::id makerThread;
+    later->make = [&] {
+        makerThread = std::this_thread::get_id();
+        sleepSeconds(0.1);  // long enough to be seen waiting
+        return sine->samples;
+    };
+    src->clip = later;
+    src->loop = true;
+    src->play();
+    EXPECT_TRUE(src->isPlaying());  // waiting for its samples counts as playing
+    EXPECT_EQ(src->channel, -1);
+    for (int i = 0; i < 100 && src->channel < 0; ++i) {
+        sleepSeconds(0.01);
+        AudioSystem::update();
+    }
+    ASSERT_GE(src->channel, 0);
+    EXPECT_NE(makerThread, std::this_thread::get_id());
+    sleepSeconds(0.5);
+    EXPECT_TRUE(src->isPlaying());
+    AudioSystem::shutdown();
+    const std::vector<int16_t> s = written();
+    size_t start = 0;
+    while (start < s.size() / 2 && std::abs(s[2 * start]) < 100) ++start;
+    ASSERT_GT(s.size() / 2, start + 16000);
+    EXPECT_NEAR(frequencyOf(s, start + 2000, start + 16000), 441, 15);
+}
+
+TEST_F(DeviceTest, ADeviceOpenedInTheBackgroundTakesOverWhatPlays) {
+    AudioSystem::shutdown();  // opened at once by the fixture
+    src->clip = sineClip(441, 0.5);
+    src->loop = true;
+    src->play();  // the null backend, for now
+    AudioSystem::initInBackground();
+    EXPECT_TRUE(AudioSystem::finishOpening(true));
+    EXPECT_TRUE(AudioSystem::hasDevice());
+    EXPECT_GE(src->channel, 0);  // the looping source went on on the device
+    EXPECT_TRUE(src->isPlaying());
 }
 
 TEST_F(DeviceTest, ManySourcesGetChannelsOfTheirOwn) {

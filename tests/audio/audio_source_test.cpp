@@ -20,7 +20,7 @@ AudioClipPtr silentClip(float seconds) {
     return c;
 }
 
-struct AudioFixture : testing::EngineFixture, ::testing::Test {
+struct AudioFixture : testing::EngineTest {
     AudioSource* src = nullptr;
     GameObject* obj = nullptr;
     void SetUp() override {
@@ -31,7 +31,7 @@ struct AudioFixture : testing::EngineFixture, ::testing::Test {
         });
         engine->scenes().openNow("a");
     }
-    void TearDown() override { AudioListener::setVolume(1); }
+    void afterEngine() override { AudioListener::setVolume(1); }
 };
 
 TEST_F(AudioFixture, NonLoopingClipPlaysForItsLengthInGameTime) {
@@ -108,6 +108,30 @@ TEST_F(AudioFixture, OneShotsAreCountedAndLeaveThePlayStateAlone) {
     EXPECT_EQ(src->lastOneShot, sounds::coin());
 }
 
+TEST_F(AudioFixture, AClipMadeLaterPlaysForItsLengthWithoutBeingMadeUntilAsked) {
+    int made = 0;
+    auto c = std::make_shared<AudioClip>();
+    c->sampleRate = 1000;
+    c->frames = 500;
+    c->make = [&made] {
+        ++made;
+        return std::vector<int16_t>(500, 100);
+    };
+    EXPECT_FALSE(c->ready());
+    EXPECT_FLOAT_EQ(c->seconds(), 0.5f);
+    src->clip = c;
+    src->play();
+    frames(4, 0.1f);
+    EXPECT_TRUE(src->isPlaying());
+    frames(1, 0.1f);
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(made, 0);  // the null backend only needs the length
+    EXPECT_EQ(c->pcm().size(), 500u);
+    c->pcm();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(c->ready());
+}
+
 TEST_F(AudioFixture, GlobalVolumeIsClamped) {
     AudioListener::setVolume(0);
     EXPECT_EQ(AudioListener::volume(), 0);
@@ -121,10 +145,11 @@ TEST_F(AudioFixture, GlobalVolumeIsClamped) {
 double dominantPeriodSamples(const AudioClip& c, int minLag, int maxLag) {
     double best = -1e30;
     int bestLag = 0;
-    const size_t n = std::min<size_t>(c.samples.size(), 8000);
+    const auto& pcm = c.pcm();
+    const size_t n = std::min<size_t>(pcm.size(), 8000);
     for (int lag = minLag; lag <= maxLag; ++lag) {
         double sum = 0;
-        for (size_t i = 0; i + lag < n; ++i) sum += double(c.samples[i]) * c.samples[i + lag];
+        for (size_t i = 0; i + lag < n; ++i) sum += double(pcm[i]) * pcm[i + lag];
         if (sum > best) best = sum, bestLag = lag;
     }
     return bestLag;
@@ -140,7 +165,7 @@ TEST(GameSounds, EveryClipIsMadeAudibleAndWithinRange) {
         ASSERT_TRUE(c) << name;
         EXPECT_GT(c->seconds(), 0.02f) << name;
         int peak = 0;
-        for (int16_t s : c->samples) peak = std::max(peak, std::abs(int(s)));
+        for (int16_t s : c->pcm()) peak = std::max(peak, std::abs(int(s)));
         EXPECT_GT(peak, 8000) << name << " is too quiet";
         EXPECT_LT(peak, 32000) << name << " clips";
     }
@@ -151,7 +176,7 @@ TEST(GameSounds, EveryClipIsMadeAudibleAndWithinRange) {
 
 TEST(GameSounds, LoopsJoinWithoutAJump) {
     for (AudioClipPtr c : {sounds::engineLoop(), sounds::siren(), sounds::music()}) {
-        const auto& s = c->samples;
+        const auto& s = c->pcm();
         // The step from the last sample to the first is no bigger than the
         // loudest step inside the clip.
         int maxStep = 0;

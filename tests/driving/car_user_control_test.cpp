@@ -121,7 +121,7 @@ TEST_F(TruckHeadTest, ReturnsToStraightAtTenDegreesASecondAndSnapsTheLastFive) {
         f.seconds(c.seconds);
         EXPECT_NEAR(yaw(), c.want, 0.05f) << "from " << c.start << " after " << c.seconds << " s";
         const Vec3 e = head.transform().localEulerAngles();
-        if (c.want == 0) EXPECT_EQ(e, Vec3(0, 0, 0));  // a snap zeroes the whole rotation
+        if (c.want == 0) { EXPECT_EQ(e, Vec3(0, 0, 0)); }  // a snap zeroes the whole rotation
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "driving/SmoothLookAtMain.h"
 #include "driving_test_support.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/renderer_components.h"
 
 namespace mivrel::testing {
@@ -192,6 +193,78 @@ TEST_F(ActionViewTest, WithoutACarTheCameraStandsStill) {
     const Vec3 at = f.cam.transform().position();
     f.seconds(1);
     EXPECT_EQ(f.cam.transform().position(), at);
+}
+
+// A car on open ground with something standing behind it, across the line
+// from the car to where the camera wants to be (10 m behind, 3 m up).
+struct SightFixture : CameraFixture {
+    Car car;
+    GameObject& obstacle = scene().createObject("behind the car");
+    BoxCollider& box = obstacle.addComponent<BoxCollider>();
+    SightFixture() {
+        flatGround();
+        car = playerCar(0, {0, 0, 0});
+        chase.distance = 10;
+        chase.height = 3;
+        cam.transform().setPosition({0, 3, -10});
+        obstacle.transform().setPosition({0, 4, -6});
+    }
+    float cameraZ() { return cam.transform().position().z; }
+};
+
+TEST(CameraLineOfSight, StaysOnTheCarsSideOfAWallAndReturnsOnceClear) {
+    SightFixture f;
+    f.box.size = {30, 8, 1};  // a wall: its near face at z = -5.5
+    f.seconds(2);
+    EXPECT_GT(f.cameraZ(), -5.5f);
+    EXPECT_LT(f.cameraZ(), -3.0f);  // it came in only as far as it had to
+    // The car still in view: nothing solid between the camera and the car.
+    RaycastHit hit;
+    const Vec3 eye = f.cam.transform().position(), pivot = f.chase.sightPivot();
+    EXPECT_FALSE(PhysicsWorld::of(f.scene()).raycast(eye, pivot - eye, (pivot - eye).length(), hit) && !hit.rigidbody);
+
+    f.obstacle.setActive(false);  // the way is free
+    f.steps(5);
+    const float easing = f.cameraZ();
+    EXPECT_LT(easing, -5.0f);
+    EXPECT_GT(easing, -9.0f);  // easing out, not jumping
+    f.seconds(3);
+    EXPECT_NEAR(f.cameraZ(), -10, 0.2f);
+}
+
+TEST(CameraLineOfSight, PassesThinThingsAndEverythingWithItsColliderOff) {
+    struct Case {
+        const char* what;
+        Vec3 size;
+        bool cameraColliderOff;
+    } cases[] = {
+        {"a lamp post", {0.3f, 8, 0.3f}, false},
+        {"a wall, the camera's collider switched off (big trucks)", {30, 8, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SightFixture f;
+        f.box.size = c.size;
+        if (c.cameraColliderOff) f.cam.addComponent<BoxCollider>().enabled = false;
+        f.seconds(2);
+        EXPECT_NEAR(f.cameraZ(), -10, 0.2f);
+    }
+}
+
+TEST(CameraLineOfSight, ReversedIntoABuildingTheCameraStaysOutside) {
+    SightFixture f;
+    f.obstacle.setActive(false);
+    GameObject& building = f.scene().createObject("building");
+    building.transform().setPosition({0, 6, -9});
+    building.addComponent<BoxCollider>().size = {12, 12, 6};  // from z = -12 to -6
+    f.seconds(1);
+    f.car.user->down();  // reverse into it
+    f.seconds(4);
+    f.car.user->nothing2();
+    f.seconds(1);
+    EXPECT_LT(f.car.root->transform().position().z, -2.5f);  // the car is at the wall
+    EXPECT_GT(f.cameraZ(), -5.9f);
+    EXPECT_LT(f.cameraZ(), f.car.root->transform().position().z);  // still behind the car
 }
 
 TEST(ChaseCamera, TurnsTheSkyAndTheSun) {

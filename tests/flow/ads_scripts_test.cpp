@@ -17,7 +17,7 @@
 namespace mivrel {
 namespace {
 
-struct AdsScriptsTest : ::testing::Test, testing::EngineFixture {
+struct AdsScriptsTest : testing::EngineTest {
     std::shared_ptr<ScriptedAdService> ads = std::make_shared<ScriptedAdService>();
 
     AdsScriptsTest() {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include "content/game_content.h"
 #include "flow/loading.h"
+#include "platform/render/render_registry.h"
 #include "platform/scene/engine.h"
 #include "platform/storage/settings_store.h"
 #include "test_support.h"
@@ -9,7 +13,7 @@
 namespace mivrel {
 namespace {
 
-struct LoadingTest : ::testing::Test, testing::EngineFixture {
+struct LoadingTest : testing::EngineTest {
     std::vector<std::string> activated;
     void SetUp() override {
         registerGameScenes(engine->scenes());
@@ -40,23 +44,69 @@ TEST_F(LoadingTest, OpensTheSceneNamedUnderTheKeyAndKeepsTheKey) {
     EXPECT_EQ(engine->settings().getString("loadingscene"), "garage");
 }
 
-TEST_F(LoadingTest, AnUnknownSceneLeavesTheDotsCycling) {
+TEST_F(LoadingTest, AnUnknownSceneOpensTheMainMenu) {
     engine->settings().setString("loadingscene", "nosuchscene");
     engine->scenes().openNow("loading");
+    frames(3);
+    EXPECT_EQ(activated, (std::vector<std::string>{"loading", "mainmenu"}));
+}
+
+// The loading screen over a scene whose build waits at a gate: frames go on
+// as in the window, where the scene is made while the dots blink.
+struct HeldLoadTest : LoadingTest {
+    std::shared_ptr<testing::BuildGate> gate = std::make_shared<testing::BuildGate>();
+    std::thread::id builderThread, awakeThread;
+    struct Probe : Behaviour {
+        std::thread::id* seen = nullptr;
+        void awake() override { *seen = std::this_thread::get_id(); }
+    };
+    void SetUp() override {
+        LoadingTest::SetUp();
+        engine->scenes().setBackgroundLoads(BackgroundLoads::Overlapped);
+        engine->scenes().registerScene("held", [this, gate = gate](Scene& s) {
+            gate->wait();
+            builderThread = std::this_thread::get_id();
+            GameObject& g = s.createObject("held");
+            g.addComponent<Probe>().seen = &awakeThread;
+            g.addComponent<Camera>();
+        });
+        engine->settings().setString("loadingscene", "held");
+    }
+    void beforeEngine() override { gate->open(); }
+    void openLoadingScreen(const std::string& scene = "loading") {
+        engine->scenes().openNow(scene);
+        activated.clear();
+    }
+};
+
+TEST_F(HeldLoadTest, TheDotsGoOnWhileTheSceneIsMadeAndItArrivesWhenBuilt) {
+    openLoadingScreen();
     int cycles = 0, last = 0;
     for (int i = 0; i < 120; ++i) {
         engine->frame(1.0f / 60);
-        int n = shownDots();
+        const int n = shownDots();
         if (n < last) ++cycles;
         last = n;
     }
-    EXPECT_EQ(engine->scenes().activeSceneName(), "loading");
     EXPECT_GE(cycles, 3);
+    EXPECT_EQ(engine->scenes().activeSceneName(), "loading");
+    EXPECT_TRUE(engine->scenes().backgroundLoadRunning());
+    for (Camera* c : RenderRegistry::get().cameras()) EXPECT_NE(c->gameObject().name(), "held");
+
+    gate->open();
+    engine->scenes().waitForBackgroundBuild();
+    EXPECT_TRUE(activated.empty());  // the switch waits for the frame's end
+    engine->frame(1.0f / 60);
+    EXPECT_EQ(activated, (std::vector<std::string>{"held"}));
+    EXPECT_NE(builderThread, std::this_thread::get_id());
+    EXPECT_EQ(awakeThread, std::this_thread::get_id());
+    int heldCameras = 0;
+    for (Camera* c : RenderRegistry::get().cameras()) heldCameras += c->gameObject().name() == "held";
+    EXPECT_EQ(heldCameras, 1);
 }
 
-TEST_F(LoadingTest, DotsAppearOneByOneAndGoTogether) {
-    engine->settings().setString("loadingscene", "nosuchscene");
-    engine->scenes().openNow("loading");
+TEST_F(HeldLoadTest, DotsAppearOneByOneAndGoTogether) {
+    openLoadingScreen();
     // At 0.05 s a frame the clock reads 0.5, 1.0, 1.5, 2.0 ... tenths.
     const int expected[] = {1, 2, 2, 3, 3, 3, 3, 3, 0, 1};
     for (int want : expected) {
@@ -65,9 +115,8 @@ TEST_F(LoadingTest, DotsAppearOneByOneAndGoTogether) {
     }
 }
 
-TEST_F(LoadingTest, ALongFrameSkipsTheFirstDotThenRestarts) {
-    engine->settings().setString("loadingscene", "nosuchscene");
-    engine->scenes().openNow("loading");
+TEST_F(HeldLoadTest, ALongFrameSkipsTheFirstDotThenRestarts) {
+    openLoadingScreen();
     engine->frame(0.5f);  // 0 -> 5 in one frame: k = 5 shows nothing
     EXPECT_EQ(shownDots(), 0);
     EXPECT_FLOAT_EQ(screen()->dotClock(), 5.0f);
@@ -76,19 +125,19 @@ TEST_F(LoadingTest, ALongFrameSkipsTheFirstDotThenRestarts) {
     EXPECT_FLOAT_EQ(screen()->dotClock(), 0.0f);
 }
 
-TEST_F(LoadingTest, OnlyTheFirstThreeOfFiveDotsShowAndAllFiveHide) {
+TEST_F(HeldLoadTest, OnlyTheFirstThreeOfFiveDotsShowAndAllFiveHide) {
     engine->scenes().registerScene("fivedots", [](Scene& s) {
         auto& l = s.createObject("loading").addComponent<loading>();
         for (int i = 0; i < 5; ++i) l.dots.push_back(&s.createObject("dot"));
     });
-    engine->settings().setString("loadingscene", "nosuchscene");
-    engine->scenes().openNow("fivedots");
+    openLoadingScreen("fivedots");
     for (GameObject* d : screen()->dots) EXPECT_TRUE(d->activeSelf());  // all shown as built
     for (int i = 0; i < 12; ++i) {
         engine->frame(0.05f);
         EXPECT_TRUE(screen()->dots[3]->activeSelf() == screen()->dots[4]->activeSelf());
-        if (screen()->dotClock() == 0.0f)
+        if (screen()->dotClock() == 0.0f) {
             for (GameObject* d : screen()->dots) EXPECT_FALSE(d->activeSelf());
+        }
     }
     EXPECT_FALSE(screen()->dots[3]->activeSelf());
 }

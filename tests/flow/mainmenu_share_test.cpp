@@ -30,7 +30,7 @@ struct RecordingDesktop : DesktopPlatform {
     bool isEditor() const override { return editor; }
 };
 
-struct ShareTest : ::testing::Test, testing::EngineFixture {
+struct ShareTest : testing::EngineTest {
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::vector<std::string> log;
     usersocialactivity* social = nullptr;

@@ -38,7 +38,7 @@ namespace {
 constexpr float kFrame = 1.0f / 30;
 constexpr int kW = 1280, kH = 720;
 
-struct MainMenuTest : ::testing::Test, testing::EngineFixture {
+struct MainMenuTest : testing::EngineTest {
     std::shared_ptr<ScriptedAdService> ads = std::make_shared<ScriptedAdService>();
     std::shared_ptr<DesktopPlatform> desktop = std::make_shared<DesktopPlatform>();
 
@@ -57,9 +57,8 @@ struct MainMenuTest : ::testing::Test, testing::EngineFixture {
         for (int i = 0; i < 40; ++i) frame();
         ASSERT_TRUE(saveandload::load().has_value());
     }
-    void TearDown() override {
-        InputSystem::get().reset();
-        engine.reset();
+    void beforeEngine() override { InputSystem::get().reset(); }
+    void afterEngine() override {
         AdService::install(nullptr);
         AndroidPlatform::install(nullptr);
     }

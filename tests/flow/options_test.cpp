@@ -17,7 +17,7 @@
 namespace mivrel {
 namespace {
 
-struct OptionsTest : ::testing::Test, testing::EngineFixture {
+struct OptionsTest : testing::EngineTest {
     InputSystem& in = InputSystem::get();
 
     void SetUp() override {
@@ -26,10 +26,8 @@ struct OptionsTest : ::testing::Test, testing::EngineFixture {
         engine->scenes().openNow(kStartupScene);
         ASSERT_NO_FATAL_FAILURE(reachMainMenu());
     }
-    void TearDown() override {
-        in.reset();
-        AudioListener::setVolume(1);
-    }
+    void beforeEngine() override { in.reset(); }
+    void afterEngine() override { AudioListener::setVolume(1); }
     void frame() {
         in.beginFrame(engine->scenes(), 1280, 720);
         engine->frame(1.0f / 60);

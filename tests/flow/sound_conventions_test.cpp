@@ -13,8 +13,8 @@
 namespace mivrel {
 namespace {
 
-struct SoundSceneTest : ::testing::Test, testing::EngineFixture {
-    void TearDown() override { AudioListener::setVolume(1); }
+struct SoundSceneTest : testing::EngineTest {
+    void afterEngine() override { AudioListener::setVolume(1); }
     Scene& open(std::function<void(Scene&)> build) {
         engine->scenes().registerScene("t", std::move(build));
         engine->scenes().openNow("t");

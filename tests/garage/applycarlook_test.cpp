@@ -29,7 +29,7 @@ std::string nameOf(const Material& m) { return m.mainTexture ? m.mainTexture->na
 // Ten cars as a scene would hold them: a body with one material (cars 0, 1)
 // or two (the cars that carry a style) or three (6, 9: made as they are),
 // four wheels, and the look tables a script would carry.
-struct LookScene : ::testing::Test, testing::EngineFixture {
+struct LookScene : testing::EngineTest {
     Scene scene{"look"};
     std::vector<GameObject*> bodies, wheels[4];
     std::vector<Texture> colours[10];

@@ -39,7 +39,7 @@ namespace {
 constexpr float kFrame = 1.0f / 30;
 constexpr int kW = 1280, kH = 720;
 
-struct GarageTest : ::testing::Test, testing::EngineFixture {
+struct GarageTest : testing::EngineTest {
     std::shared_ptr<ScriptedAdService> ads = std::make_shared<ScriptedAdService>();
 
     void SetUp() override {
@@ -55,11 +55,8 @@ struct GarageTest : ::testing::Test, testing::EngineFixture {
         ASSERT_TRUE(saveandload::load().has_value());
         open();
     }
-    void TearDown() override {
-        InputSystem::get().reset();
-        engine.reset();
-        AdService::install(nullptr);
-    }
+    void beforeEngine() override { InputSystem::get().reset(); }
+    void afterEngine() override { AdService::install(nullptr); }
 
     // Opens the garage afresh and runs its first frame.
     void open() {

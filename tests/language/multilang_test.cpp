@@ -18,7 +18,7 @@ using testing::utf8;
 
 // The game's start-up scene, opened with the system language chosen by the
 // test; its language object is the one under test.
-struct MultiLangTest : ::testing::Test, testing::EngineFixture {
+struct MultiLangTest : testing::EngineTest {
     testing::LocaleEnvironment env;
 
     void SetUp() override {

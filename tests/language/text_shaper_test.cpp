@@ -60,16 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Trailing blank and colon belong to the end of the sentence.
         ShapeCase{"label with colon", "سرعة : ", utf8(U" : \uFE94\uFECB\uFEAE\uFEB3")},
         ShapeCase{"brackets are mirrored", "(فزت)", utf8(U"(\uFE95\uFEB0\uFED3)")},
-        // Lines keep their order; each is reordered on its own.
-        ShapeCase{"two lines", "لقد\nفزت", utf8(U"\uFEAA\uFED8\uFEDF\n\uFE95\uFEB0\uFED3")},
-        ShapeCase{"windows line break", "لقد\r\nفزت", utf8(U"\uFEAA\uFED8\uFEDF\r\n\uFE95\uFEB0\uFED3")},
+        // Each line is reordered on its own, and the lines come last first:
+        // multi-line Arabic texts are drawn upwards (line spacing -1).
+        ShapeCase{"two lines", "لقد\nفزت", utf8(U"\uFE95\uFEB0\uFED3\n\uFEAA\uFED8\uFEDF")},
+        ShapeCase{"windows line break", "لقد\r\nفزت", utf8(U"\uFE95\uFEB0\uFED3\r\n\uFEAA\uFED8\uFEDF")},
+        ShapeCase{"each break stays between its lines", "لقد\r\nفزت\nلقد",
+                  utf8(U"\uFEAA\uFED8\uFEDF\n\uFE95\uFEB0\uFED3\r\n\uFEAA\uFED8\uFEDF")},
         ShapeCase{"latin line stays left to right", "Track 1\nالتراك 1",
-                  utf8(U"Track 1\n1 \uFED9\uFE8D\uFEAE\uFE98\uFEDF\uFE8D")},
+                  utf8(U"1 \uFED9\uFE8D\uFEAE\uFE98\uFEDF\uFE8D\nTrack 1")},
         // A line of only a number and a dash follows the Arabic line above.
         ShapeCase{"neutral line takes its neighbour's direction", "فزت\n- 200",
-                  utf8(U"\uFE95\uFEB0\uFED3\n200 -")},
-        ShapeCase{"leading neutral line takes the first direction", "- 200\nفزت",
                   utf8(U"200 -\n\uFE95\uFEB0\uFED3")},
+        ShapeCase{"leading neutral line takes the first direction", "- 200\nفزت",
+                  utf8(U"\uFE95\uFEB0\uFED3\n200 -")},
         // fatha, sukun, damma
         ShapeCase{"diacritics removed", "فَزْتُ", utf8(U"\uFE95\uFEB0\uFED3")},
         ShapeCase{"diacritics shown after their letters", "فَزْتُ",

@@ -6,7 +6,10 @@
 #include "expected_text.h"
 #include "language/multiLang.h"
 #include "language_env.h"
+#include "platform/services/text_shaper.h"
+#include "platform/ui/font.h"
 #include "platform/ui/text.h"
+#include "platform/ui/text_layout.h"
 #include "test_support.h"
 
 namespace mivrel {
@@ -16,7 +19,7 @@ using testing::utf8;
 
 // The start-up scene makes the language object; a later scene carries the
 // labelled texts, as every screen of the game does.
-struct LabelTest : ::testing::Test, testing::EngineFixture {
+struct LabelTest : testing::EngineTest {
     testing::LocaleEnvironment env;
     Text* label = nullptr;      // whatami "won"
     Text* paragraph = nullptr;  // empty whatami, several lines
@@ -65,6 +68,23 @@ TEST_F(LabelTest, ArabicLabelsAreShapedAndMultiLineTextsTurnUpwards) {
     // Empty key: only the spacing changes, the content stays as made.
     EXPECT_EQ(paragraph->text, "first line\nsecond line");
     EXPECT_EQ(paragraph->lineSpacing, -1.0f);
+}
+
+// As the player sees it: the shaped text of a multi-line label, laid out as
+// the canvas draws it with the spacing the label was given, reads from the
+// top line down.
+TEST_F(LabelTest, AMultiLineArabicLabelReadsFromTheTopDown) {
+    open("ar");
+    frames(1);
+    ASSERT_TRUE(FontSystem::get().available());
+    // A long first line over a short second one, told apart by their widths.
+    paragraph->text = shapeArabic("انت كسبت السباق اليوم\nفزت");
+    const TextLayout lay = layoutText(*paragraph, {0, 0, 1280, 400}, 1);
+    ASSERT_EQ(lay.lines.size(), 2u);
+    const bool firstIsWide = lay.lines[0].width > lay.lines[1].width;
+    const PlacedLine& wide = lay.lines[firstIsWide ? 0 : 1];
+    const PlacedLine& narrow = lay.lines[firstIsWide ? 1 : 0];
+    EXPECT_LT(wide.baseline, narrow.baseline) << "the sentence's first line is drawn on top";
 }
 
 TEST_F(LabelTest, LabelIsSetOnceAtStart) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,6 @@
 namespace mivrel {
 namespace {
 
-using testing::EngineFixture;
 
 // Records the hooks it receives into a shared log.
 struct Recorder : Behaviour {
@@ -23,8 +24,10 @@ struct Recorder : Behaviour {
     void onDestroy() override { log->push_back(id + ".destroy"); }
 };
 
-struct SceneTest : ::testing::Test, EngineFixture {
+struct SceneTest : testing::EngineTest {
     std::vector<std::string> log;
+    // Surviving scripts write to the log when the engine ends: it ends first.
+    ~SceneTest() override { engine.reset(); }
     Recorder& recorder(GameObject& g, const std::string& id) {
         auto& r = g.addComponent<Recorder>();
         r.log = &log;
@@ -131,6 +134,42 @@ TEST_F(SceneTest, BackgroundLoadTurnsDoneWhenTheSceneIsActive) {
     EXPECT_EQ(engine->scenes().activeSceneName(), "b");
 }
 
+TEST_F(SceneTest, ALoadAtOnceReplacesABackgroundLoadStillBeingBuilt) {
+    auto gate = std::make_shared<testing::BuildGate>();
+    engine->scenes().setBackgroundLoads(BackgroundLoads::Overlapped);
+    engine->scenes().registerScene("a", [](Scene& s) { s.createObject("a"); });
+    engine->scenes().registerScene("slow", [&, gate](Scene& s) {
+        gate->wait();
+        recorder(s.createObject("slow"), "slow");
+    });
+    engine->scenes().registerScene("b", [&](Scene& s) { recorder(s.createObject("b"), "b"); });
+    engine->scenes().openNow("a");
+    auto h = engine->scenes().loadSceneAsync("slow");
+    frames(3);
+    EXPECT_EQ(engine->scenes().activeSceneName(), "a");
+    EXPECT_FALSE(h->isDone());
+    gate->open();
+    EXPECT_TRUE(engine->scenes().loadScene("b"));
+    frames(2);
+    EXPECT_EQ(engine->scenes().activeSceneName(), "b");
+    EXPECT_FALSE(engine->scenes().backgroundLoadRunning());
+    EXPECT_FALSE(h->isDone());
+    // The dropped scene's scripts never woke, so they never saw onDestroy.
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("slow.", 0) == 0; }), 0);
+}
+
+TEST_F(SceneTest, ABuilderThatThrowsInTheBackgroundFailsTheFrameThatWouldShowIt) {
+    engine->scenes().registerScene("a", [](Scene& s) { s.createObject("a"); });
+    engine->scenes().registerScene("broken", [](Scene& s) {
+        s.createObject("half");
+        throw std::runtime_error("no road here");
+    });
+    engine->scenes().openNow("a");
+    ASSERT_TRUE(engine->scenes().loadSceneAsync("broken"));
+    EXPECT_THROW(frames(1), std::runtime_error);
+    EXPECT_EQ(engine->scenes().activeSceneName(), "a");
+}
+
 TEST_F(SceneTest, DestroyTakesChildrenAtTheEndOfTheFrame) {
     GameObject *parent = nullptr, *child = nullptr;
     engine->scenes().registerScene("a", [&](Scene& s) {
@@ -231,6 +270,82 @@ TEST_F(SceneTest, TemplatesMakeCopiesThatWakeWithTheirFields) {
     EXPECT_EQ(a.transform().position(), Vec3(1, 2, 3));
     EXPECT_NEAR(a.transform().eulerAngles().y, 90.0f, 1e-3);
     EXPECT_EQ(engine->scene().findObjectsOfType<Marker>().size(), 2u);
+}
+
+// Scripts that make their object survive loads while a hook list is walked:
+// in its update (the object leaves the scene's lists at once) and through a
+// copy whose awake does it (as the run-long objects do).
+struct Survivor : Recorder {
+    bool leaveInUpdate = false;
+    bool leaveInAwake = false;
+    void awake() override {
+        Recorder::awake();
+        if (leaveInAwake) gameObject().dontDestroyOnLoad();
+    }
+    void update() override {
+        Recorder::update();
+        if (leaveInUpdate) {
+            leaveInUpdate = false;
+            gameObject().dontDestroyOnLoad();
+        }
+    }
+};
+
+TEST_F(SceneTest, ScriptsLeavingDuringAWalkNeitherSkipNorRepeatOthers) {
+    Survivor* first = nullptr;
+    engine->scenes().registerScene("a", [&](Scene& s) {
+        first = &s.createObject("first").addComponent<Survivor>();
+        first->log = &log;
+        first->id = "first";
+        for (const char* id : {"b", "c", "d"}) recorder(s.createObject(id), id);
+    });
+    engine->scenes().openNow("a");
+    engine->frame(0.0f);
+    log.clear();
+
+    first->leaveInUpdate = true;
+    engine->frame(0.0f);
+    // The survivor's late update comes first now: the persistent scene runs first.
+    EXPECT_EQ(log, (std::vector<std::string>{"first.update", "b.update", "c.update", "d.update", "first.late", "b.late",
+                                             "c.late", "d.late"}));
+    log.clear();
+    engine->frame(0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first.update", "b.update", "c.update", "d.update", "first.late", "b.late",
+                                             "c.late", "d.late"}));
+}
+
+TEST_F(SceneTest, AnObjectWokenDuringAWalkThatSurvivesFromItsAwakeLeavesTheWalkWhole) {
+    // An object made inactive, earlier in the scene than the script that
+    // shows it; once shown it wakes and makes itself survive.
+    struct Shower : Recorder {
+        GameObject* hidden = nullptr;
+        void update() override {
+            Recorder::update();
+            if (hidden && !hidden->activeSelf()) hidden->setActive(true);
+        }
+    };
+    engine->scenes().registerScene("a", [&](Scene& s) {
+        GameObject& hidden = s.createObject("hidden");
+        auto& k = hidden.addComponent<Survivor>();
+        k.log = &log;
+        k.id = "hidden";
+        k.leaveInAwake = true;
+        hidden.setActive(false);
+        auto& shower = s.createObject("shower").addComponent<Shower>();
+        shower.log = &log;
+        shower.id = "shower";
+        shower.hidden = &hidden;
+        for (const char* id : {"b", "c"}) recorder(s.createObject(id), id);
+    });
+    engine->scenes().openNow("a");
+    log.clear();
+    engine->frame(0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"shower.start", "b.start", "c.start", "shower.update", "hidden.awake",
+                                             "b.update", "c.update", "shower.late", "b.late", "c.late"}));
+    log.clear();
+    engine->frame(0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"hidden.start", "hidden.update", "shower.update", "b.update", "c.update",
+                                             "hidden.late", "shower.late", "b.late", "c.late"}));
 }
 
 TEST(TransformTest, WorldAndLocalPoseAndYawIn0To360) {

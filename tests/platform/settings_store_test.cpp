@@ -107,3 +107,35 @@ TEST(DataDirTest, FollowsXdgDataHomeElseHome) {
 
 }  // namespace
 }  // namespace mivrel
+
+namespace mivrel {
+namespace {
+
+// A store that cannot be written (here its directory cannot be made: a file
+// stands where it would go) is not written again every frame; the next
+// change tries again.
+TEST(SettingsStoreTest, AFailedWriteWaitsForTheNextChange) {
+    TempDir tmp;
+    const auto blocker = tmp.path() / "blocker";
+    std::ofstream(blocker) << "a file where the data directory would be";
+    Engine engine(blocker / "files");
+    const auto file = blocker / "files" / "settings.txt";
+    engine.settings().setInt("racetype", 2);
+    engine.frame(1.0f / 60);
+    EXPECT_TRUE(engine.settings().dirty()) << "the write failed and the change is kept";
+
+    std::filesystem::remove(blocker);  // the disk could take it now
+    for (int i = 0; i < 5; ++i) engine.frame(1.0f / 60);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "no write without a new change";
+
+    engine.settings().setInt("lastracestatus", 1);
+    engine.frame(1.0f / 60);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(engine.settings().dirty());
+    SettingsStore reread(file);
+    EXPECT_EQ(reread.getInt("racetype"), 2);
+    EXPECT_EQ(reread.getInt("lastracestatus"), 1);
+}
+
+}  // namespace
+}  // namespace mivrel

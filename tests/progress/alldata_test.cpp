@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -26,7 +28,7 @@ namespace {
 
 using testing::readFixture;
 
-struct AlldataTest : ::testing::Test, testing::EngineFixture {
+struct AlldataTest : testing::EngineTest {
     std::vector<std::string> saves;  // "save PATH" trace lines
     std::filesystem::path saveFile = dataDir.parent_path() / "filesgamefile.zorv";
 
@@ -37,7 +39,7 @@ struct AlldataTest : ::testing::Test, testing::EngineFixture {
             if (line.rfind("save", 0) == 0) saves.push_back(line);
         });
     }
-    void TearDown() override {
+    void afterEngine() override {
         Trace::setSink(nullptr);
         Trace::enable(false);
     }
@@ -48,6 +50,17 @@ struct AlldataTest : ::testing::Test, testing::EngineFixture {
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     void putSave(const char* fixture) { testing::writeBytes(saveFile, readFixture(fixture)); }
+    // Files set aside beside the save file, oldest name first.
+    std::vector<std::filesystem::path> asides() const {
+        std::vector<std::filesystem::path> out;
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(saveFile.parent_path(), ec))
+            if (e.path().filename().string().rfind(saveFile.filename().string() + ".", 0) == 0 &&
+                e.path().extension() != ".tmp")
+                out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
 };
 
 TEST_F(AlldataTest, AFirstStartWritesTheFreshRecordOneSecondLater) {
@@ -111,23 +124,30 @@ TEST_F(AlldataTest, SavenowWritesOnceOnTheNextFrame) {
     EXPECT_EQ(saves.size(), 1u);
 }
 
-TEST_F(AlldataTest, AFileOfAnotherClassIsReplacedByAFreshRecord) {
+TEST_F(AlldataTest, AFileOfAnotherClassIsKeptAsideAndAFreshRecordSaved) {
     putSave("otherclass.zorv");
     start();
     EXPECT_EQ(alldata::Instance->allscore, 1000);
     frames(3, 0.25f);
     EXPECT_EQ(saved(), readFixture("otherclass.zorv"));
+    EXPECT_TRUE(asides().empty());
     frames(1, 0.25f);
     EXPECT_EQ(saved(), readFixture("fresh.zorv"));
+    auto kept = asides();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].filename().string().rfind("filesgamefile.zorv.otherclass-", 0), 0u) << kept[0];
+    EXPECT_EQ(bytesOf(kept[0]), readFixture("otherclass.zorv"));
+    EXPECT_EQ(saves, (std::vector<std::string>{"save " + saveFile.string(), "save kept " + kept[0].string()}));
 }
 
-TEST_F(AlldataTest, AnUnreadableFileIsLeftAloneUntilASavePoint) {
+TEST_F(AlldataTest, AnUnreadableFileIsLeftAloneAndKeptAsideAtTheFirstSave) {
     for (const char* fixture : {"truncated.zorv", "empty.zorv"}) {
         SCOPED_TRACE(fixture);
         engine.reset();
         engine = std::make_unique<Engine>(dataDir);
         registerGameScenes(engine->scenes());
         saves.clear();
+        for (auto& p : asides()) std::filesystem::remove(p);
         putSave(fixture);
         start();
         alldata& rec = *alldata::Instance;
@@ -137,10 +157,58 @@ TEST_F(AlldataTest, AnUnreadableFileIsLeftAloneUntilASavePoint) {
         frames(12, 0.25f);
         EXPECT_TRUE(saves.empty());
         EXPECT_EQ(saved(), readFixture(fixture));
-        // The next save point writes the record as it is.
+        // The next save point writes the record as it is, and the old file
+        // is still there under a name that says what it was.
         alldata::Instance->save();
         EXPECT_EQ(saved(), readFixture("fresh.zorv"));
+        auto kept = asides();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].filename().string().rfind("filesgamefile.zorv.unreadable-", 0), 0u) << kept[0];
+        EXPECT_EQ(bytesOf(kept[0]), readFixture(fixture));
+        // Later saves write over the game's own file.
+        alldata::Instance->allscore = 7;
+        alldata::Instance->save();
+        EXPECT_EQ(asides().size(), 1u);
+        EXPECT_EQ(alldataformatter::deserialize(saved()).record->allscore, 7);
     }
+}
+
+TEST_F(AlldataTest, FilesOfOtherBuildsOfTheRecordAreTakenOverAsTheyRead) {
+    struct Case {
+        const char* fixture;
+        int32_t score;
+        bool gamesound;
+        std::vector<int32_t> car6;
+    };
+    std::vector<int32_t> long6(70000, 0);
+    long6.back() = 7;
+    const Case cases[] = {
+        {"missingmember.zorv", 1000, false, {0, 0, 0, 0}},
+        {"int64score.zorv", 1000, false, {0, 0, 0, 0}},
+        {"bigarray.zorv", 1000, true, {0, 0, 0, 0}},  // the record keeps four numbers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        engine.reset();
+        engine = std::make_unique<Engine>(dataDir);
+        registerGameScenes(engine->scenes());
+        saves.clear();
+        putSave(c.fixture);
+        start();
+        alldata& rec = *alldata::Instance;
+        EXPECT_EQ(rec.allscore, c.score);
+        EXPECT_EQ(rec.gamesound, c.gamesound);
+        EXPECT_FALSE(rec.tire7);
+        EXPECT_EQ(rec.car0, (std::vector<int32_t>{1, 1, 0, 0}));
+        EXPECT_EQ(rec.car6, c.car6);
+        frames(8, 0.25f);
+        EXPECT_TRUE(saves.empty()) << "a record that was read is not saved again";
+        EXPECT_TRUE(asides().empty());
+    }
+    // The long array is read whole.
+    std::optional<alldataformatter> big = saveandload::load();
+    ASSERT_TRUE(big && big->car6);
+    EXPECT_EQ(*big->car6, long6);
 }
 
 TEST_F(AlldataTest, ArraysOfAnotherLengthAreEvenedOutWhenLoaded) {

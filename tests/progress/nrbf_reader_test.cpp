@@ -241,6 +241,14 @@ std::vector<Corruption> corruptions() {
     for (int i = 0; i < 100; ++i) wide.classWithId(2 + i, 1).rec(RT::ObjectNullMultiple).i32(20000);
     wide.end();
     add("metadata reused past the file's size", wide, "size");
+
+    // One class of long names, then objects reusing it: each reuse is ten
+    // bytes of the file but would copy its 100 KB of names.
+    Stream longNames;
+    longNames.header().untypedClass(1, std::string(50000, 'c'), {std::string(50000, 'm')}, 0).null();
+    for (int i = 0; i < 2000; ++i) longNames.classWithId(2 + i, 1).null();
+    longNames.end();
+    add("long names reused past the file's size", longNames, "size");
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -29,8 +31,19 @@ struct RecordStream {
     std::map<std::string, std::optional<std::vector<int32_t>>> arrays;  // nullopt: written as a null
     std::map<std::string, std::string> sameArrayAs;                     // refer to another member's array
     std::set<std::string> asInt64;                                      // written as an Int64 array
+    // Primitive members written as another primitive type: the type and the
+    // value's little-endian bytes.
+    std::map<std::string, std::pair<PT, std::vector<uint8_t>>> retyped;
 
     std::vector<uint8_t> build() const {
+        RecordStream copy = *this;
+        for (auto& m : copy.members)
+            if (auto r = retyped.find(m.name); r != retyped.end()) m.prim = r->second.first;
+        return copy.write();
+    }
+
+private:
+    std::vector<uint8_t> write() const {
         Stream s;
         s.header().library(2, "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
         s.typedClass(1, "alldataformatter", members, 2);
@@ -38,6 +51,10 @@ struct RecordStream {
         std::map<std::string, int32_t> ids;
         int32_t next = 3;
         for (const auto& m : members) {
+            if (auto r = retyped.find(m.name); r != retyped.end()) {
+                for (uint8_t byte : r->second.second) s.u8(byte);
+                continue;
+            }
             if (m.type == BT::Primitive && m.prim == PT::Int32) s.i32(m.name == "allscore" ? 1000 : 0);
             else if (m.type == BT::Primitive) s.u8(m.name == "backsound" || m.name == "gamesound");
             else if (m.type == BT::String) s.string(next++, "extra");
@@ -134,26 +151,83 @@ TEST(RecordStreamTest, AbsentArraysAndOtherLengthsComeOutAsFourNumbers) {
     EXPECT_EQ(rec.raceprogress, (std::vector<int32_t>{1, 2, 3, 4}));
 }
 
-TEST(RecordStreamTest, MissingOrMistypedFieldsMakeTheFileUnreadable) {
-    RecordStream missing;
-    missing.members.erase(missing.members.begin() + 10);
+// `n` little-endian bytes of `v`.
+std::vector<uint8_t> le(uint64_t v, int n) {
+    std::vector<uint8_t> out;
+    for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return out;
+}
+
+TEST(RecordStreamTest, FieldsAreReadAsTheSerialiserFillsThemIn) {
+    // What the record's text says for the field, or "" when the stream is
+    // refused.
+    struct Case {
+        const char* what;
+        RecordStream stream;
+        std::string wantLine;
+    };
+    auto missing = [](const char* name) {
+        RecordStream rs;
+        std::erase_if(rs.members, [&](const Stream::Member& m) { return m.name == name; });
+        return rs;
+    };
+    auto retyped = [](const char* name, PT type, std::vector<uint8_t> value) {
+        RecordStream rs;
+        rs.retyped[name] = {type, std::move(value)};
+        return rs;
+    };
     RecordStream boolScore;
     boolScore.members[0] = Stream::boolean("allscore");
     RecordStream longArray;
     longArray.members[45] = {"car2", BT::PrimitiveArray, PT::Int64};
     longArray.asInt64.insert("car2");
-    for (const RecordStream* rs : {&missing, &boolScore, &longArray}) {
-        SaveFileRead r = alldataformatter::deserialize(rs->build());
-        EXPECT_EQ(r.status, SaveFileRead::Status::Unreadable);
-        EXPECT_FALSE(r.reason.empty());
+    double thousand = 1000.0;
+    uint64_t thousandBits;
+    std::memcpy(&thousandBits, &thousand, 8);
+
+    const Case cases[] = {
+        // A member the stream lacks keeps its zero, not the record's starting value.
+        {"no allscore", missing("allscore"), "allscore=0"},
+        {"no gamesound", missing("gamesound"), "gamesound=false"},
+        {"no car0", missing("car0"), "car0=null"},
+        // Integers of another width are taken when the value fits an Int32.
+        {"Int64 score", retyped("allscore", PT::Int64, le(1000, 8)), "allscore=1000"},
+        {"Int64 lowest", retyped("allscore", PT::Int64, le(uint64_t(int64_t(INT32_MIN)), 8)), "allscore=-2147483648"},
+        {"Int16 negative", retyped("allscore", PT::Int16, le(uint16_t(-700), 2)), "allscore=-700"},
+        {"SByte", retyped("activecar", PT::SByte, le(uint8_t(-3), 1)), "activecar=-3"},
+        {"Byte", retyped("allscore", PT::Byte, le(200, 1)), "allscore=200"},
+        {"UInt32", retyped("allscore", PT::UInt32, le(2147483647u, 4)), "allscore=2147483647"},
+        {"UInt64", retyped("activecar", PT::UInt64, le(9, 8)), "activecar=9"},
+        // ...and refused when it does not, or when it is not an integer.
+        {"Int64 too large", retyped("allscore", PT::Int64, le(uint64_t(1) << 31, 8)), ""},
+        {"Int64 too small", retyped("allscore", PT::Int64, le(uint64_t(int64_t(INT32_MIN) - 1), 8)), ""},
+        {"UInt32 too large", retyped("allscore", PT::UInt32, le(2147483648u, 4)), ""},
+        {"Double score", retyped("allscore", PT::Double, le(thousandBits, 8)), ""},
+        {"Boolean score", boolScore, ""},
+        {"Int32 for a Boolean", retyped("backsound", PT::Int32, le(1, 4)), ""},
+        {"Int64 array", longArray, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveFileRead r = alldataformatter::deserialize(c.stream.build());
+        if (c.wantLine.empty()) {
+            EXPECT_EQ(r.status, SaveFileRead::Status::Unreadable);
+            EXPECT_FALSE(r.reason.empty());
+            continue;
+        }
+        ASSERT_EQ(r.status, SaveFileRead::Status::Read) << r.reason;
+        std::string text = r.record->describe();
+        EXPECT_NE(("\n" + text).find("\n" + c.wantLine + "\n"), std::string::npos) << text;
     }
 }
 
 TEST(RecordStreamTest, TheRootsClassDecidesNotTheLibrary) {
     Stream s;
     s.header().library(2, "Another, Version=9.9").typedClass(1, "alldataformatter", {}, 2).end();
-    // Right class from another library, but no fields: unreadable, not another class.
-    EXPECT_EQ(alldataformatter::deserialize(s.bytes).status, SaveFileRead::Status::Unreadable);
+    // Right class from another library: read, every field at its zero.
+    SaveFileRead none = alldataformatter::deserialize(s.bytes);
+    ASSERT_EQ(none.status, SaveFileRead::Status::Read);
+    EXPECT_EQ(none.record->describe(), alldataformatter().describe());
     Stream str;
     str.header().string(1, "alldataformatter").end();
     SaveFileRead r = alldataformatter::deserialize(str.bytes);

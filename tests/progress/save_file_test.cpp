@@ -39,7 +39,10 @@ Expected expectedFor(const std::string& fixture) {
     return e;
 }
 
-const char* const kFixtures[] = {"fresh", "played", "negative", "shortarray", "otherclass", "truncated", "empty"};
+// The last three were written by other builds of the record's class: one
+// member short, the score as an Int64, and an array of 70,000 numbers.
+const char* const kFixtures[] = {"fresh",     "played", "negative",      "shortarray", "otherclass",
+                                 "truncated", "empty",  "missingmember", "int64score", "bigarray"};
 
 TEST(SaveFileTest, EveryFixtureDumpsAsExpected) {
     for (const char* name : kFixtures) {

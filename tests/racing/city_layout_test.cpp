@@ -1,5 +1,6 @@
 // The city's layout: the streets are clear of everything solid, the plan's
-// parks are parks, and every building stands in its block as a solid box.
+// parks and sand lots are what it says, every building stands in its block
+// as a solid box, and the three areas each hold blocks of their own kind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +36,7 @@ Box2 footprint(const BoxCollider& c) {
 
 bool overlaps(const Box2& a, const Box2& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1; }
 
-struct CityLayoutTest : ::testing::Test, testing::EngineFixture {
+struct CityLayoutTest : testing::EngineTest {
     CityPlan plan = freeride1Plan();
     CityBuilt built;
     CityLayoutTest() {
@@ -65,11 +66,23 @@ TEST_F(CityLayoutTest, TheStreetsAreClearOfEverythingSolid) {
 
 TEST_F(CityLayoutTest, BlocksHoldWhatThePlanSays) {
     ASSERT_EQ(built.blocks.size(), size_t(plan.blocksX * plan.blocksZ));
-    int parks = 0;
+    // Buildings per block of each kind: downtown's ring of eight, four
+    // houses, two warehouses; none in parks and sand lots.
+    const auto expected = [](BlockKind k) {
+        switch (k) {
+            case BlockKind::Buildings: return 8;
+            case BlockKind::Houses: return 4;
+            case BlockKind::Harbour: return 2;
+            default: return 0;
+        }
+    };
+    int parks = 0, sands = 0;
+    int areas[3] = {};
     for (int i = 0; i < plan.blocksX; ++i)
         for (int j = 0; j < plan.blocksZ; ++j) {
             const BlockKind kind = built.blocks[size_t(i * plan.blocksZ + j)];
             EXPECT_EQ(kind, cityBlockKind(plan, i, j));
+            ++areas[int(cityBlockArea(plan, i, j))];
             const Vec3 c = plan.blockCenter(i, j);
             const Box2 block{c.x - plan.block / 2, c.x + plan.block / 2, c.z - plan.block / 2, c.z + plan.block / 2, 0};
             int inside = 0;
@@ -84,14 +97,15 @@ TEST_F(CityLayoutTest, BlocksHoldWhatThePlanSays) {
                     EXPECT_GT(f.top, 8) << "a building lower than two floors";
                 }
             }
-            if (kind == BlockKind::Park) {
-                ++parks;
-                EXPECT_EQ(inside, 0) << "park " << i << "," << j << " has buildings";
-            } else {
-                EXPECT_EQ(inside, 8) << "block " << i << "," << j;
-            }
+            parks += kind == BlockKind::Park;
+            sands += kind == BlockKind::Sand;
+            EXPECT_EQ(inside, expected(kind)) << "block " << i << "," << j;
         }
     EXPECT_EQ(parks, int(plan.parks.size()));
+    EXPECT_EQ(sands, int(plan.sands.size()));
+    EXPECT_EQ(built.sandLots.size(), plan.sands.size());
+    for (int a = 0; a < 3; ++a) EXPECT_GT(areas[a], 0) << "area " << a << " has no blocks";
+    EXPECT_GE(plan.spanX() + 2 * plan.margin, 1200) << "the city is smaller than 1.2 km across";
 }
 
 TEST_F(CityLayoutTest, TheStartPointIsOnAStreetInsideTheWalls) {

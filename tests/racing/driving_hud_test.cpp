@@ -20,7 +20,7 @@
 namespace mivrel {
 namespace {
 
-struct HudTest : ::testing::Test, testing::EngineFixture {
+struct HudTest : testing::EngineTest {
     std::vector<std::string> calls;
     float mph = 0;
     DrivingHud hud;

@@ -29,7 +29,7 @@
 namespace mivrel {
 namespace {
 
-struct CityTest : ::testing::Test, testing::EngineFixture {
+struct CityTest : testing::EngineTest {
     InputSystem& in = InputSystem::get();
 
     void SetUp() override {
@@ -40,7 +40,7 @@ struct CityTest : ::testing::Test, testing::EngineFixture {
         ASSERT_EQ(engine->scenes().activeSceneName(), "mainmenu");
         ASSERT_NE(alldata::Instance, nullptr);
     }
-    void TearDown() override { in.reset(); }
+    void beforeEngine() override { in.reset(); }
 
     void frame() {
         in.beginFrame(engine->scenes(), 1280, 720);

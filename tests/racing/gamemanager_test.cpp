@@ -19,7 +19,6 @@
 namespace mivrel {
 namespace {
 
-using testing::EngineFixture;
 
 Texture tex(const std::string& name) { return std::make_shared<Image>(1, 1, name); }
 
@@ -52,7 +51,7 @@ AudioClipPtr testClip() {
     return c;
 }
 
-struct SetupTest : ::testing::Test, EngineFixture {
+struct SetupTest : testing::EngineTest {
     AudioClipPtr clip_ = testClip();
     gamemanager* gm = nullptr;
     std::vector<GameObject*> cars, enemies;

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -43,8 +45,9 @@ struct GameRun {
     std::string out;
 };
 
-GameRun runInWindow(const std::string& args) {
-    const std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(MIVREL_BINARY) + "' " + args + " 2>&1";
+// `env`: variable settings for the game's environment ("NAME=value ").
+GameRun runInWindow(const std::string& args, const std::string& env = "") {
+    const std::string cmd = env + "xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(MIVREL_BINARY) + "' " + args + " 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -130,6 +133,24 @@ TEST_F(WindowScreenshotTest, TheLoadingScreenShowsAndThenTheMainMenu) {
     EXPECT_GT(menu.distinctColours, 200u);
     EXPECT_LT(menu.largestShare, 0.6);
     EXPECT_NE(loading.rgb, menu.rgb);
+}
+
+TEST_F(WindowScreenshotTest, DiagnosticsStayOffTheTerminalUnlessTheRunAsks) {
+    // This machine's own sound set-up may complain or not; a sound driver
+    // that does not exist always makes "no device" diagnostics.
+    GameRun plain = runInWindow("--data-dir " + dataDir() + " --frames 3");
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(plain.out, "");
+    const std::string noSound = "SDL_AUDIODRIVER=nosuchdriver ";
+    const auto log = tmp.path() / "run.log";
+    GameRun quiet = runInWindow("--data-dir " + dataDir() + " --frames 3 --log '" + log.string() + "'", noSound);
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.out, "");
+    std::ifstream in(log);
+    std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("audio: no device"), std::string::npos) << logged;
+    GameRun traced = runInWindow("--data-dir " + dataDir() + " --frames 3 --trace", noSound);
+    EXPECT_NE(traced.out.find("audio: no device"), std::string::npos) << traced.out;
 }
 
 TEST_F(WindowScreenshotTest, AScreenshotThatCannotBeWrittenIsAFailure) {

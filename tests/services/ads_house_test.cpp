@@ -14,7 +14,6 @@
 namespace mivrel {
 namespace {
 
-using testing::EngineFixture;
 
 constexpr float kFrame = 0.1f;  // frames of 0.1 s keep the timings easy to read
 
@@ -41,7 +40,7 @@ HouseAdCard card(const std::string& line) {
     return c;
 }
 
-struct HouseAdsTest : ::testing::Test, EngineFixture {
+struct HouseAdsTest : testing::EngineTest {
     std::shared_ptr<HouseAdService> ads =
         std::make_shared<HouseAdService>(std::vector<HouseAdCard>{card("first card"), card("second card")});
     EventLog log;

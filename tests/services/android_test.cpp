@@ -17,7 +17,6 @@
 namespace mivrel {
 namespace {
 
-using testing::EngineFixture;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
@@ -40,7 +39,7 @@ TEST(IntentTest, ExtrasKeepTheirKindAndPlace) {
     EXPECT_EQ(i.uriExtra("missing"), nullptr);
 }
 
-struct DesktopTest : ::testing::Test, EngineFixture {
+struct DesktopTest : testing::EngineTest {
     std::shared_ptr<DesktopPlatform> desktop = std::make_shared<DesktopPlatform>();
     std::vector<std::string> urls, pictures, captures;
     DesktopTest() {

@@ -134,14 +134,14 @@ TEST(TextLayout, AlignmentPlacesTheBlockInTheRect) {
         TextLayout lay = layoutText(makeText("Garage", c.a), kBox, 1);
         ASSERT_EQ(lay.lines.size(), 1u);
         const PlacedLine& l = lay.lines[0];
-        if (c.h < 0) EXPECT_NEAR(l.x, kBox.x0, 1);
-        if (c.h == 0) EXPECT_NEAR(l.x + l.width / 2, (kBox.x0 + kBox.x1) / 2, 1);
-        if (c.h > 0) EXPECT_NEAR(l.x + l.width, kBox.x1, 1);
+        if (c.h < 0) { EXPECT_NEAR(l.x, kBox.x0, 1); }
+        if (c.h == 0) { EXPECT_NEAR(l.x + l.width / 2, (kBox.x0 + kBox.x1) / 2, 1); }
+        if (c.h > 0) { EXPECT_NEAR(l.x + l.width, kBox.x1, 1); }
         float top = 1e9, bottom = -1e9;
         for (auto& g : lay.glyphs) top = std::min(top, g.rect.y0), bottom = std::max(bottom, g.rect.y1);
-        if (c.v < 0) EXPECT_LT(top - kBox.y0, 12);
-        if (c.v == 0) EXPECT_NEAR((top + bottom) / 2, (kBox.y0 + kBox.y1) / 2, 8);
-        if (c.v > 0) EXPECT_LT(kBox.y1 - bottom, 12);
+        if (c.v < 0) { EXPECT_LT(top - kBox.y0, 12); }
+        if (c.v == 0) { EXPECT_NEAR((top + bottom) / 2, (kBox.y0 + kBox.y1) / 2, 8); }
+        if (c.v > 0) { EXPECT_LT(kBox.y1 - bottom, 12); }
     }
 }
 

@@ -295,7 +295,10 @@ private:
         for (const Vec3& p : headlights_) trim_.box(p, {0.36f, 0.11f, 0.04f});
         trim_.setSubmesh(kTailLens);
         const float ty = k_.belt - 0.14f;
-        for (float sx : {-1.f, 1.f}) trim_.box({sx * (halfW() - 0.24f), ty, tailZ(ty) - 0.01f}, {0.34f, 0.12f, 0.04f});
+        for (int k = 0; k < 2; ++k) {
+            taillights_[k] = {(k == 0 ? -1.f : 1.f) * (halfW() - 0.24f), ty, tailZ(ty) - 0.01f};
+            trim_.box(taillights_[k], {0.34f, 0.12f, 0.04f});
+        }
         if (k_.extras & kFogLights) {
             trim_.setSubmesh(kHeadLens);
             for (float sx : {-1.f, 1.f}) trim_.box({sx * (halfW() - 0.35f), k_.sill + 0.1f, k_.L / 2 + 0.13f}, {0.14f, 0.1f, 0.02f});
@@ -478,6 +481,28 @@ private:
             kit::part(s_, "pool", &light.transform(), pool.build(), {kit::beam(rgb(255, 240, 200), glowTexture(), 0.3f)});
             light.setActive(false);
         }
+        rearLights("brakelights", rgb(255, 40, 30), 0.62f, 0.3f);
+        rearLights("reverselights", rgb(255, 255, 240), 0.26f, 0.18f);
+    }
+
+    // Lamps on the tail that light up on their own (the drive model says
+    // when): a bright lens over each tail lamp and a glow around it. The
+    // reversing lamps sit on the inner half of the tail lamps.
+    void rearLights(const char* name, Color c, float width, float height) {
+        GameObject& g = s_.createObject(name, &root_->transform());
+        const bool inner = width < 0.3f;
+        MeshBuilder lens, glow;
+        for (const Vec3& p : taillights_) {
+            const Vec3 at = p + Vec3{inner ? -p.x * 0.12f : 0, 0, -0.035f};
+            const float w = inner ? 0.12f : 0.18f, h = 0.065f;
+            lens.quad({at.x + w, at.y - h, at.z}, {at.x + w, at.y + h, at.z}, {at.x - w, at.y + h, at.z},
+                      {at.x - w, at.y - h, at.z});
+            glow.quad({at.x + width, at.y - height, at.z - 0.02f}, {at.x + width, at.y + height, at.z - 0.02f},
+                      {at.x - width, at.y + height, at.z - 0.02f}, {at.x - width, at.y - height, at.z - 0.02f});
+        }
+        kit::part(s_, "lens", &g.transform(), lens.build(), {kit::glowing(c)});
+        kit::part(s_, "glow", &g.transform(), glow.build(), {kit::beam(c, glowTexture(), 0.75f)});
+        g.setActive(false);
     }
 
     // A police light bar on the roof; its two beacons are objects of their
@@ -506,6 +531,7 @@ private:
     GameObject* root_ = nullptr;
     MeshBuilder paint_, glass_, trim_, cabin_;
     Vec3 headlights_[2];
+    Vec3 taillights_[2];
 };
 
 CarModelInfo infoOf(int i) {

@@ -109,6 +109,10 @@ GameObject& makeRoad(Scene& s, Vec3 from, Vec3 to, float width, RoadKind kind) {
            {0, 0}, {1, len / kRoadTileMetres});
     GameObject& g = kit::part(s, "road", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, tex)}, true);
     g.transform().setPositionAndRotation((from + to) * 0.5f, Quat::euler(0, std::atan2(d.x, d.z) * kRad2Deg, 0));
+    auto& piece = g.addComponent<RoadPiece>();
+    piece.from = from;
+    piece.to = to;
+    piece.width = width;
     return g;
 }
 

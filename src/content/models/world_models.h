@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/core/math.h"
+#include "platform/scene/game_object.h"
 
 namespace mivrel {
 
@@ -29,6 +30,12 @@ enum class RoadKind { TwoLane, FourLane, Plain };
 // A straight road from `from` to `to` (its centre line), `width` wide, lying
 // just above the ground at their height.
 GameObject& makeRoad(Scene& s, Vec3 from, Vec3 to, float width = 10, RoadKind kind = RoadKind::TwoLane);
+// What a road object knows of itself: its centre line and width (a stuck car
+// is put back on the nearest one).
+struct RoadPiece : Component {
+    Vec3 from, to;
+    float width = 10;
+};
 // A square junction of `size` with crossing bands on its four sides.
 GameObject& makeJunction(Scene& s, Vec3 center, float size = 10);
 // A raised pavement (kerb 15 cm) covering `size` = (x, z).

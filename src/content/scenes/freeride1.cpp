@@ -6,7 +6,11 @@
 #include "content/cars.h"
 #include "content/chase_camera_start.h"
 #include "content/city.h"
+#include "content/city_minimap.h"
+#include "content/city_missions.h"
+#include "content/city_traffic.h"
 #include "content/driving_hud.h"
+#include "content/hud_speedometer.h"
 #include "content/look_tables.h"
 #include "content/models/car_models.h"
 #include "content/models/world_models.h"
@@ -14,6 +18,11 @@
 #include "content/scenes/scenes.h"
 #include "content/sounds/sounds.h"
 #include "driving/SmoothLookAtMain.h"
+#include "driving/hiteffect.h"
+#include "missions/freeridemanager.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/ui_components.h"
+#include "platform/vehicle/nav_mesh.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/scene.h"
 #include "racing/gamemanager.h"
@@ -34,14 +43,35 @@ Vec3 freeride1StartPoint() {
     // In the right-hand lane of the street west of the city's middle,
     // heading north (+z) towards the central avenue.
     const CityPlan plan = freeride1Plan();
-    return plan.laneAlongZ(1, 1, 20) + Vec3{0, 0.05f, 0};
+    return plan.laneAlongZ(plan.blocksX / 2 - 1, plan.blocksZ / 2 - 1, 25) + Vec3{0, 0.05f, 0};
 }
 
-CityPlan freeride1Plan() { return CityPlan{}; }
+CityPlan freeride1Plan() {
+    // 9 x 9 blocks of 100 m: 1.04 km of streets, 1.22 km wall to wall.
+    CityPlan p;
+    p.blocksX = p.blocksZ = 9;
+    p.block = 100;
+    p.street = 14;
+    p.corner = {-520, 0, -520};
+    p.margin = 90;
+    p.downtownLo = 3;
+    p.downtownHi = 5;
+    p.harbour = true;
+    p.parks = {{4, 4}, {1, 2}, {6, 6}, {2, 7}, {7, 1}, {0, 5}};
+    p.sands = {{0, 0}, {1, 7}, {0, 8}, {6, 0}, {7, 8}, {2, 4}};
+    return p;
+}
 
 void buildFreeride1(Scene& s) {
     GameObject& sun = makeSkyAndSun(s);
-    buildCity(s, freeride1Plan());
+    const CityPlan plan = freeride1Plan();
+    const CityBuilt built = buildCity(s, plan);
+    // Cars drive up kerbs, but the computer's paths keep off the pavements.
+    NavMeshSettings& nav = s.module<NavMesh>().settings;
+    nav.cellHeight = 0.05f;  // fine enough to see a kerb
+    nav.agentMaxClimb = 0.1f;
+    makeSandVolumes(s, plan, built);
+    const CityTraffic traffic = makeCityTraffic(s, plan);
     makeSoundObject(s, true);
 
     // The ten player cars, every one a full drivable car with its model,
@@ -60,6 +90,9 @@ void buildFreeride1(Scene& s) {
             return makeCarModel(sc, index, parent);
         };
         cars[i] = makeCar(s, desc);
+        // Sparks and crash sounds.
+        GameObject& sparks = makeCrashSparks(s);
+        cars[i].root->addComponent<hiteffect>().hitefect = &sparks;
         cars[i].root->setActive(false);
     }
 
@@ -78,8 +111,13 @@ void buildFreeride1(Scene& s) {
     camera.isMain = true;
     camera.fieldOfView = 60;
     camera.farClip = 900;
+    camera.cullingMask = ~kMapLayerBit;  // the map's markers are for the minimap
     cam.transform().setPosition(start + Vec3{0, 6, -10});
     cam.transform().lookAt(start);
+    // A box round the camera, switched off where big trucks stand.
+    auto& camBox = cam.addComponent<BoxCollider>();
+    camBox.isTrigger = true;
+    camBox.size = {0.6f, 0.6f, 0.6f};
     auto& chase = cam.addComponent<SmoothLookAtMain>();
     chase.distance = 7;
     chase.height = 3.2f;
@@ -90,7 +128,25 @@ void buildFreeride1(Scene& s) {
     placer.setup = &gm;
     placer.chase = &chase;
 
-    makeDrivingHud(s, drivingHudActions(chase, gm));
+    const DrivingHud hud = makeDrivingHud(s, drivingHudActions(chase, gm));
+    makeCityMinimap(s, plan, start);
+    CityMissionHud missions = makeCityMissionHud(s);
+    makeMinimapFrame(s, &missions.canvas->transform());
+    // The speed test drives the city's speedometer.
+    hud.speedometer->setEnabled(false);
+    makeCityZones(s, plan, missions, hud.speedText);
+
+    // The free-ride missions live on the camera.
+    auto& rides = cam.addComponent<freeridemanager>();
+    rides.policealarmpanel = missions.policealarmpanel;
+    rides.startridebutton = missions.rideforcashbutton;
+    rides.countdowntext = missions.countdowntext;
+    rides.infopanel = missions.infopanel;
+    rides.infotext = missions.infotext;
+    rides.policewaypointhome = traffic.patrolStart;
+    freeridemanager* r = &rides;
+    missions.rideforcashbutton->getComponent<Button>()->onClick = [r] { r->rideforcash(); };
+    missions.cancelbutton->getComponent<Button>()->onClick = [r] { r->cancelpolice(1); };
 }
 
 }  // namespace mivrel

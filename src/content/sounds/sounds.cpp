@@ -168,13 +168,15 @@ AudioClipPtr success() {
 }
 
 AudioClipPtr music() {
-    static AudioClipPtr c = [] {
+    // Made when first played on a device (a window run), on a worker thread:
+    // headless runs never hear it and the menu need not wait for it.
+    constexpr int rate = 22050;
+    const double beat = 60.0 / 100, bar = 4 * beat;
+    static AudioClipPtr c = laterClip("music", rate, 8 * bar, [beat, bar] {
         // Eight bars at 100 beats a minute: C, A minor, F, G, twice, with a
         // bass on the beats, soft chords, a hi-hat on the off-beats and a
         // tune drawn from the chord's notes. Notes ring past the loop's end
         // into its start, so the loop joins seamlessly.
-        constexpr int rate = 22050;
-        const double beat = 60.0 / 100, bar = 4 * beat;
         Buffer b(rate, 8 * bar, true);
         const int roots[4] = {48, 45, 41, 43};  // C3, A2, F2, G2
         const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
@@ -214,8 +216,8 @@ AudioClipPtr music() {
                 }
             }
         }
-        return toClip("music", b, 0.5f);
-    }();
+        return b;
+    }, 0.5f);
     return c;
 }
 

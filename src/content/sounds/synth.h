@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ struct Buffer {
     std::vector<float> s;
     bool wrap = false;  // writes past the end come round to the start (loops)
 
-    Buffer(int rate_, double seconds, bool wrap_ = false)
-        : rate(rate_), s(size_t(std::lround(seconds * rate_)), 0.0f), wrap(wrap_) {}
+    Buffer(int rate_, double seconds, bool wrap_ = false) : rate(rate_), s(frameCount(rate_, seconds), 0.0f), wrap(wrap_) {}
+    static size_t frameCount(int rate, double seconds) { return size_t(std::lround(seconds * rate)); }
     size_t size() const { return s.size(); }
     void add(long i, float v) {
         const long n = long(s.size());
@@ -60,5 +61,9 @@ inline float pluck(double t, double attack, double decay, double length) {
 
 // Scales to a peak of `peak` and makes the clip.
 AudioClipPtr toClip(const std::string& name, const Buffer& b, float peak = 0.8f);
+std::vector<int16_t> toSamples(const Buffer& b, float peak);
+// A clip of `seconds` whose buffer `compose` writes when the clip is first
+// played on a device (long clips: the music).
+AudioClipPtr laterClip(const std::string& name, int rate, double seconds, std::function<Buffer()> compose, float peak);
 
 }  // namespace mivrel::synth

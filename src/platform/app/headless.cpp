@@ -5,12 +5,12 @@
 namespace mivrel {
 
 uint64_t runHeadless(Engine& engine, const RunOptions& opt, const std::function<void()>& beforeFrame) {
-    const float dt = opt.frameTime.value_or(1.0f / 60.0f);
+    const float dt = opt.frameTime.value_or(kDefaultHeadlessFrameTime);
     uint64_t frames = 0;
-    // Game time counted in frames, so a run of N seconds is exactly the
-    // frames that fit in them, whatever the float rounding of dt.
+    // Game time counted in whole frames, so a run of N seconds ends on the
+    // frame nearest to N seconds, whatever the float rounding of dt.
     const uint64_t frameLimitBySeconds =
-        opt.seconds ? static_cast<uint64_t>(*opt.seconds / dt + 1e-6) : UINT64_MAX;
+        opt.seconds ? framesInSeconds(*opt.seconds, dt).value_or(kMaxRunFrames) : UINT64_MAX;
     const uint64_t limit = std::min(frameLimitBySeconds, opt.frames.value_or(UINT64_MAX));
     while (frames < limit && !engine.quitRequested()) {
         if (beforeFrame) beforeFrame();

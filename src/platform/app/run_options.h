@@ -1,6 +1,7 @@
 // How one run of the game is driven: by a window or headless, for how long.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,5 +19,23 @@ struct RunOptions {
     // Written after the last frame is drawn (window runs).
     std::string screenshotPath;
 };
+
+// Frame time of headless runs that do not set one.
+constexpr float kDefaultHeadlessFrameTime = 1.0f / 60.0f;
+
+// The longest run the game counts: 2^53 frames, the last frame number a
+// double still holds exactly (some 4.7 million years at 60 frames a second).
+constexpr uint64_t kMaxRunFrames = uint64_t(1) << 53;
+
+// The number of frames of `frameTime` that make `seconds` of game time, to
+// the nearest whole frame (0.999 s of 1/60 s frames is 60 frames, not 59).
+// Runs longer than kMaxRunFrames, or with a frame time that is not
+// positive, give nullopt.
+inline std::optional<uint64_t> framesInSeconds(double seconds, double frameTime) {
+    if (!(frameTime > 0) || !(seconds >= 0)) return std::nullopt;
+    const double n = std::round(seconds / frameTime);
+    if (!(n <= double(kMaxRunFrames))) return std::nullopt;
+    return static_cast<uint64_t>(n);
+}
 
 }  // namespace mivrel

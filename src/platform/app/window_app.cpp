@@ -9,6 +9,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/input/input_system.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/services/library_messages.h"
 #include "platform/services/screen_capture.h"
 #include "platform/ui/ui_draw.h"
 
@@ -92,6 +93,7 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
         if (error) *error = why;
         return nullptr;
     };
+    routeLibraryMessagesToLog();
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
@@ -122,7 +124,7 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
     im.renderer = GlRenderer::create(im.gles, &err);
     if (!im.renderer) return fail("the renderer's shaders do not build here: " + err);
 
-    AudioSystem::init(true);
+    AudioSystem::initInBackground();  // the first frames need not wait for it
     im.audio = true;
     return app;
 }
@@ -163,11 +165,14 @@ uint64_t WindowApp::run(Engine& engine, const RunOptions& opt) {
     screenshotWritten_ = false;
     uint64_t frames = 0;
     const bool fixedStep = opt.frameTime.has_value();
+    // On the clock, scenes are made while the loading screen goes on
+    // drawing; with a fixed frame time a run keeps to the same frames.
+    if (!fixedStep) engine.scenes().setBackgroundLoads(BackgroundLoads::Overlapped);
     // With a fixed frame time the game time of a run is counted in frames,
     // exactly as headless runs count it.
     uint64_t frameLimit = opt.frames.value_or(UINT64_MAX);
     if (fixedStep && opt.seconds)
-        frameLimit = std::min<uint64_t>(frameLimit, static_cast<uint64_t>(*opt.seconds / *opt.frameTime + 1e-6));
+        frameLimit = std::min(frameLimit, framesInSeconds(*opt.seconds, *opt.frameTime).value_or(kMaxRunFrames));
     double gameSeconds = 0;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
+#include "platform/services/library_messages.h"
 
 namespace mivrel {
 namespace {
@@ -34,6 +37,13 @@ float clampedPitch(float p) { return std::clamp(std::fabs(p), 0.05f, 4.0f); }
 
 int mixerVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+// A balance control: the far side fades out, the near side stays full.
+void setChannelPan(int ch, float pan) {
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    const auto side = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    Mix_SetPanning(ch, side(1 - p), side(1 + p));
+}
+
 // A clip resampled on its channel while it plays. The main thread sets it
 // up under the audio lock before the channel starts and afterwards only
 // writes `pitch`; the mixer thread writes `finished`.
@@ -51,7 +61,7 @@ void resampleEffect(int, void* stream, int len, void* udata) {
     Voice& v = *static_cast<Voice*>(udata);
     auto* out = static_cast<int16_t*>(stream);
     const int frames = len / int(sizeof(int16_t) * kDeviceChannels);
-    const std::vector<int16_t>& s = v.clip->samples;
+    const std::vector<int16_t>& s = v.clip->pcm();  // made before the channel started
     const double n = double(s.size());
     const double stepBase = double(v.clip->sampleRate) / kDeviceRate;
     const double step = stepBase * v.pitch.load(std::memory_order_relaxed);
@@ -84,6 +94,7 @@ struct Device {
     std::vector<AudioSource*> owner;  // per channel: the source playing there (null: free or a one-shot)
     std::vector<std::unique_ptr<Voice>> voices;
     std::vector<float> sentVolume;
+    std::vector<float> sentPan;
 
     Mix_Chunk* chunkFor(const AudioClipPtr& clip) {
         auto it = chunks.find(clip.get());
@@ -91,7 +102,7 @@ struct Device {
         auto c = std::make_unique<Chunk>();
         c->clip = clip;
         // Mono at the clip's rate to the device's stereo 44.1 kHz.
-        const auto& s = clip->samples;
+        const auto& s = clip->pcm();
         const double ratio = double(clip->sampleRate) / kDeviceRate;
         const size_t frames = s.empty() ? 0 : size_t(std::ceil(s.size() / ratio));
         c->data.resize(std::max<size_t>(frames, 1) * kDeviceChannels * sizeof(int16_t));
@@ -114,6 +125,7 @@ struct Device {
         if (owner.size() < n) owner.resize(n, nullptr);
         while (voices.size() < n) voices.push_back(std::make_unique<Voice>());
         if (sentVolume.size() < n) sentVolume.resize(n, -1);
+        if (sentPan.size() < n) sentPan.resize(n, 0);
     }
 
     // A channel with nothing on it; grows the mixer when all are busy.
@@ -142,23 +154,58 @@ public:
 };
 
 std::vector<AudioSource*> gAwaitingAwake;  // playOnAwake sources not started yet
+std::vector<AudioSource*> gAwaitingPcm;    // played on the device, their clip still being made
+
+// The device is opened on a worker thread (the sound library's probing of
+// the system's sound servers takes a tenth of a second); update() takes it
+// over on the main thread once it is open. Until then the null backend serves.
+// Opens the device; empty when it opened, else why not (traced by the
+// caller, on the main thread).
+std::string openDevice() {
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return std::string("audio: no device (") + SDL_GetError() + ")";
+    // The device runs in exactly the format the clips are converted to.
+    if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
+        std::string why = std::string("audio: no device (") + Mix_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return why;
+    }
+    return {};
+}
+
+struct DeviceOpening {
+    std::future<std::string> opened;
+    bool running = false;
+} gOpening;
+
+void erase(std::vector<AudioSource*>& v, AudioSource* s) { v.erase(std::remove(v.begin(), v.end(), s), v.end()); }
 
 }  // namespace
 
+// ---------------------------------------------------------------- clips
+
+const std::vector<int16_t>& AudioClip::pcm() const {
+    if (!make) return samples;
+    std::call_once(made_, [this] {
+        madeSamples_ = make();
+        ready_.store(true, std::memory_order_release);
+    });
+    return madeSamples_;
+}
+
+bool AudioClip::ready() const { return !make || ready_.load(std::memory_order_acquire); }
+
+void AudioClip::prepareInBackground() const {
+    if (ready()) return;
+    std::lock_guard<std::mutex> lock(jobLock_);
+    if (!job_.valid()) job_ = std::async(std::launch::async, [this] { pcm(); });
+}
+
 // ---------------------------------------------------------------- system
 
-void AudioSystem::init(bool device) {
-    if (gDevice.open || !device) return;
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Trace::line(std::string("audio: no device (") + SDL_GetError() + ")");
-        return;
-    }
-    // The device runs in exactly the format the clips are converted to.
-    if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
-        Trace::line(std::string("audio: no device (") + Mix_GetError() + ")");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
+// The device is open: the main thread sets up the channels and moves the
+// sources that play in the null backend onto it.
+void AudioSystem::takeOverDevice() {
     Mix_AllocateChannels(kStartChannels);
     gDevice.open = true;
     gDevice.ensureTables();
@@ -168,7 +215,38 @@ void AudioSystem::init(bool device) {
         if (s->playing_ && s->loop) s->play();
 }
 
+void AudioSystem::init(bool device) {
+    if (gDevice.open || gOpening.running || !device) return;
+    routeLibraryMessagesToLog();  // a machine without sound says so at length
+    const std::string why = openDevice();
+    if (why.empty()) takeOverDevice();
+    else Log::diagnostic(why);
+}
+
+void AudioSystem::initInBackground() {
+    if (gDevice.open || gOpening.running) return;
+    routeLibraryMessagesToLog();  // a machine without sound says so at length
+    gOpening.opened = std::async(std::launch::async, openDevice);
+    gOpening.running = true;
+}
+
+bool AudioSystem::finishOpening(bool wait) {
+    if (!gOpening.running) return false;
+    if (!wait && gOpening.opened.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    gOpening.running = false;
+    const std::string why = gOpening.opened.get();
+    if (!why.empty()) {
+        Log::diagnostic(why);
+        return false;
+    }
+    takeOverDevice();
+    return true;
+}
+
 void AudioSystem::shutdown() {
+    finishOpening(true);
+    gAwaitingPcm.clear();
+    for (AudioSource* s : sources()) s->waitingForPcm_ = false;
     if (!gDevice.open) return;
     Mix_HaltChannel(-1);
     for (AudioSource* s : sources()) s->channel = -1;
@@ -179,6 +257,7 @@ void AudioSystem::shutdown() {
     gDevice.owner.clear();
     gDevice.voices.clear();
     gDevice.sentVolume.clear();
+    gDevice.sentPan.clear();
     gDevice.open = false;
 }
 
@@ -190,7 +269,20 @@ void AudioSystem::update() {
     for (AudioSource* s : waking)
         if (s->playOnAwake && s->gameObject().activeInHierarchy() && !s->isPlaying()) s->play();
 
+    finishOpening(false);
     if (!gDevice.open) return;
+    if (!gAwaitingPcm.empty()) {
+        std::vector<AudioSource*> waiting;
+        waiting.swap(gAwaitingPcm);
+        for (AudioSource* s : waiting) {
+            if (!s->clip->ready()) {
+                gAwaitingPcm.push_back(s);
+                continue;
+            }
+            s->waitingForPcm_ = false;
+            s->startChannel();
+        }
+    }
     for (size_t ch = 0; ch < gDevice.owner.size(); ++ch) {
         AudioSource* s = gDevice.owner[ch];
         if (!s) continue;
@@ -202,6 +294,10 @@ void AudioSystem::update() {
             gDevice.sentVolume[ch] = s->volume;
             Mix_Volume(int(ch), mixerVolume(s->volume));
         }
+        if (gDevice.sentPan[ch] != s->pan) {
+            gDevice.sentPan[ch] = s->pan;
+            setChannelPan(int(ch), s->pan);
+        }
         gDevice.voices[ch]->pitch.store(clampedPitch(s->pitch));
     }
 }
@@ -212,9 +308,20 @@ void AudioSource::play() {
     stop();
     ++playCount;
     startedAt = gameNow();
-    if (!clip || clip->samples.empty()) return;  // nothing to play
+    if (!clip || clip->length() == 0) return;  // nothing to play
     playing_ = true;
     if (!gDevice.open) return;
+    if (!clip->ready()) {
+        // Made on a worker; the channel starts in the first update after.
+        clip->prepareInBackground();
+        waitingForPcm_ = true;
+        gAwaitingPcm.push_back(this);
+        return;
+    }
+    startChannel();
+}
+
+void AudioSource::startChannel() {
 
     Mix_Chunk* chunk = gDevice.chunkFor(clip);
     const bool resampled = loop || clampedPitch(pitch) != 1.0f;
@@ -228,9 +335,12 @@ void AudioSource::play() {
     v.loop = loop;
     v.pitch.store(clampedPitch(pitch));
     v.finished.store(false);
+    // Effects run in the order registered: resample first, then the pan.
     if (resampled) Mix_RegisterEffect(ch, resampleEffect, nullptr, &v);
     Mix_Volume(ch, mixerVolume(volume));
     gDevice.sentVolume[size_t(ch)] = volume;
+    gDevice.sentPan[size_t(ch)] = pan;
+    if (pan != 0) setChannelPan(ch, pan);
     // A resampled voice keeps its channel alive with a looping copy of the
     // clip and ends by itself; update() halts it then.
     if (Mix_PlayChannel(ch, chunk, resampled ? -1 : 0) < 0) {
@@ -243,6 +353,10 @@ void AudioSource::play() {
 }
 
 void AudioSource::stop() {
+    if (waitingForPcm_) {
+        waitingForPcm_ = false;
+        erase(gAwaitingPcm, this);
+    }
     if (owns(this)) {
         Mix_HaltChannel(channel);  // also drops the channel's effect
         gDevice.owner[size_t(channel)] = nullptr;
@@ -253,6 +367,7 @@ void AudioSource::stop() {
 
 bool AudioSource::isPlaying() const {
     if (!playing_ || !clip) return false;
+    if (waitingForPcm_) return true;
     if (gDevice.open) {
         if (!owns(this)) return false;
         return Mix_Playing(channel) && !gDevice.voices[size_t(channel)]->finished.load();
@@ -264,12 +379,13 @@ bool AudioSource::isPlaying() const {
 void AudioSource::playOneShot(AudioClipPtr c, float volumeScale) {
     ++oneShotCount;
     lastOneShot = c;
-    if (!c || c->samples.empty() || !gDevice.open) return;
+    if (!c || c->length() == 0 || !gDevice.open || !c->ready()) return;  // a short sound missed beats a late one
     gDevice.ensureTables();
     const int ch = gDevice.freeChannel();
     gDevice.owner[size_t(ch)] = nullptr;
     gDevice.voices[size_t(ch)]->finished.store(false);
     gDevice.sentVolume[size_t(ch)] = -1;
+    gDevice.sentPan[size_t(ch)] = 0;
     Mix_Volume(ch, mixerVolume(volume * volumeScale));
     Mix_PlayChannel(ch, gDevice.chunkFor(c), 0);
 }

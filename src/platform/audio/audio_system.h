@@ -16,6 +16,13 @@ public:
     // Opens the audio device when `device` is true and one can be opened;
     // otherwise the null backend serves. Safe to call once per run.
     static void init(bool device);
+    // The same, the device being opened on a worker thread so the window's
+    // first frames need not wait for it; the null backend serves until the
+    // first update() after it is open.
+    static void initInBackground();
+    // Takes over a device opened in the background: at once if `wait`, else
+    // only if it is open already. True when the device became ours now.
+    static bool finishOpening(bool wait);
     static void shutdown();
     static bool hasDevice();
 
@@ -24,6 +31,9 @@ public:
     // sounds. Runs at the end of every frame by itself (from each scene that
     // holds sources); calling it more often is harmless.
     static void update();
+
+private:
+    static void takeOverDevice();
 };
 
 }  // namespace mivrel

@@ -62,21 +62,17 @@ InputBindings::Action& InputBindings::addAction(std::vector<InputCode> codes, st
     return actions.back();
 }
 
-void InputBindings::addDriving(const Driving& d) {
-    using C = InputCode;
-    addPair({C::key(SDLK_UP), C::key(SDLK_w), C::padAxisPlus(SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
-             C::padButton(SDL_CONTROLLER_BUTTON_DPAD_UP)},
-            {C::key(SDLK_DOWN), C::key(SDLK_s), C::padAxisPlus(SDL_CONTROLLER_AXIS_TRIGGERLEFT),
-             C::padButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN)},
-            d.accelerate, d.brake, d.pedalRelease);
-    addPair({C::key(SDLK_RIGHT), C::key(SDLK_d), C::padAxisPlus(SDL_CONTROLLER_AXIS_LEFTX),
-             C::padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)},
-            {C::key(SDLK_LEFT), C::key(SDLK_a), C::padAxisMinus(SDL_CONTROLLER_AXIS_LEFTX),
-             C::padButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT)},
-            d.steerRight, d.steerLeft, d.steerRelease);
-    addHold({C::key(SDLK_SPACE), C::padButton(SDL_CONTROLLER_BUTTON_A)}, d.handbrakeOn, d.handbrakeOff);
-    addAction({C::key(SDLK_l), C::padButton(SDL_CONTROLLER_BUTTON_B)}, d.lights);
-    addAction({C::key(SDLK_c), C::padButton(SDL_CONTROLLER_BUTTON_Y)}, d.camera);
+void InputBindings::addDriving(const Driving& d) { addDriving(d, DrivingKeys::current()); }
+
+void InputBindings::addDriving(const Driving& d, const DrivingKeys& k) {
+    using S = DrivingKeys;
+    addPair(k.all(S::Accelerate), k.all(S::Brake), d.accelerate, d.brake, d.pedalRelease);
+    addPair(k.all(S::SteerRight), k.all(S::SteerLeft), d.steerRight, d.steerLeft, d.steerRelease);
+    addHold(k.all(S::Handbrake), d.handbrakeOn, d.handbrakeOff);
+    addAction(k.all(S::Lights), d.lights);
+    addAction(k.all(S::Camera), d.camera);
+    if (d.hornOn || d.hornOff) addHold(k.all(S::Horn), d.hornOn, d.hornOff);
+    if (d.recover) addAction(k.all(S::Recover), d.recover);
 }
 
 void InputBindings::apply(const InputSystem& in) {

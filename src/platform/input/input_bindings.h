@@ -13,7 +13,9 @@
 // says which keys and controller inputs go with which slot.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/input/input_code.h"
@@ -22,6 +24,41 @@
 namespace mivrel {
 
 class InputSystem;
+class SettingsStore;
+
+// Which keys and controller inputs go with which driving control. The
+// player may change them (options); they are kept in the settings store
+// under "keys.<slot>", as codes separated by spaces (k = key, p = controller
+// button, a+ / a- = a half of a stick or trigger).
+struct DrivingKeys {
+    enum Slot { Accelerate, Brake, SteerRight, SteerLeft, Handbrake, Lights, Camera, Horn, Recover, kSlots };
+    std::array<std::vector<InputCode>, kSlots> keys;  // keyboard
+    std::array<std::vector<InputCode>, kSlots> pad;   // game controller
+
+    // Arrows and WASD for pedal and steering, Space the handbrake, L the
+    // lights, C the camera, H the horn, R to recover the car; on a
+    // controller the right/left triggers, the left stick and the d-pad for
+    // pedal and steering, A the handbrake, B the lights, Y the camera, the
+    // left stick's press the horn, X to recover.
+    static DrivingKeys defaults();
+    static const char* slotName(Slot s);  // "accelerate", ... (the settings keys)
+
+    // The slot's inputs of one kind are replaced by `code` alone; any other
+    // slot that had it lets it go.
+    void assign(Slot s, InputCode code);
+    std::vector<InputCode> all(Slot s) const;
+
+    // Read from / written to the store; slots not stored keep their defaults.
+    static DrivingKeys load(const SettingsStore& store);
+    void save(SettingsStore& store) const;
+    // The stored layout of the running engine (defaults without one).
+    static DrivingKeys current();
+
+    static std::string toText(const std::vector<InputCode>& codes);
+    static std::vector<InputCode> fromText(const std::string& text);
+    // A short name to show: "Up", "W", "Space", "A (pad)", "RT"...
+    static std::string describe(InputCode c);
+};
 
 class InputBindings : public Component {
 public:
@@ -58,12 +95,12 @@ public:
         std::function<void()> handbrakeOn, handbrakeOff;  // breakin, breakout
         std::function<void()> lights;  // headlights
         std::function<void()> camera;  // next camera distance
+        std::function<void()> hornOn, hornOff;
+        std::function<void()> recover;  // the car back on its wheels on a road
     };
-    // Arrows and WASD for pedal and steering, Space the handbrake, L the
-    // lights, C the camera; on a controller the right/left triggers, the
-    // left stick and the d-pad for pedal and steering, A the handbrake, B
-    // the lights, Y the camera.
+    // The driving controls on the player's layout (DrivingKeys::current()).
     void addDriving(const Driving& d);
+    void addDriving(const Driving& d, const DrivingKeys& keys);
 
     // Calls what changed since the last call (the input system does this).
     void apply(const InputSystem& in);

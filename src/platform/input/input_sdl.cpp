@@ -2,6 +2,8 @@
 // pixels, keys, controller sticks and buttons.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 #include "platform/input/input_system.h"
 
 namespace mivrel {
@@ -86,11 +88,23 @@ void InputSystem::handleSdlEvent(const SDL_Event& e, int windowW, int windowH) {
             break;
         case SDL_WINDOWEVENT:
             // Keys let go while another window has the focus never arrive.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) queue_.push_back({Event::LoseAll, 0});
+            // Either pauses a game in play.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) focusLost();
             break;
         default:
             break;
     }
+}
+
+void InputSystem::rumble(float strength, float seconds) {
+    lastRumble_ = std::clamp(strength, 0.0f, 1.0f);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return;
+    const Uint16 power = Uint16(lastRumble_ * 0xFFFF);
+    const Uint32 ms = Uint32(std::max(seconds, 0.0f) * 1000);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i))
+            if (SDL_GameController* c = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i)))
+                SDL_GameControllerRumble(c, power, power, ms);
 }
 
 }  // namespace mivrel

@@ -32,8 +32,13 @@ void InputSystem::controllerButton(int sdlButton, bool down) {
 
 // ------------------------------------------------------------- the frame
 
+void InputSystem::focusLost() { queue_.push_back({Event::LoseAll, 0}); }
+
 void InputSystem::beginFrame(SceneManager& scenes, int screenW, int screenH) {
     back_ = false;
+    pause_ = false;
+    focusLost_ = false;
+    firstPress_.reset();
     layoutValid_ = false;
     while (!queue_.empty()) {
         Event e = queue_.front();
@@ -56,106 +61,131 @@ const std::vector<UiElement>& InputSystem::layout(SceneManager& scenes, int w, i
 
 void InputSystem::handle(const Event& e, SceneManager& scenes, int w, int h) {
     switch (e.kind) {
-        case Event::PointerDown: {
-            Finger& f = fingers_[e.id];
-            if (f.down) {  // a lost "up": the old press ends without a click
-                Button* old = f.button;
-                f = Finger{};
-                if (old && holders(old) == 0) {
-                    old->pressed = false;
-                    old->release();
-                }
-            }
-            f.down = true;
-            f.x = e.x;
-            f.y = e.y;
-            UiHit hit = hitTest(layout(scenes, w, h), e.x, e.y);
-            if (hit.button && hit.button->interactable) {
-                // A second finger on a held button holds it too, without a second press.
-                const bool alreadyHeld = holders(hit.button) > 0;
-                f.button = hit.button;
-                f.rect = hit.rect;
-                f.button->pressed = true;
-                layoutValid_ = false;  // the call may change the screen
-                if (!alreadyHeld) f.button->press();
-            } else if (hit.toggle && hit.toggle->interactable) {
-                f.toggle = hit.toggle;
-                f.rect = hit.rect;
-            }
+        case Event::PointerDown:
+            lastDevice_ = Device::Pointer;
+            onPointerDown(e, scenes, w, h);
             break;
-        }
-        case Event::PointerMove: {
-            auto it = fingers_.find(e.id);
-            if (it == fingers_.end() || !it->second.down) break;
-            Finger& f = it->second;
-            f.x = e.x;
-            f.y = e.y;
-            if (f.rect.contains(e.x, e.y)) break;
-            // Slid off: a held button lets go, a toggle is not flipped.
-            if (Button* b = f.button) {
-                f.button = nullptr;
-                if (holders(b) == 0) {
-                    b->pressed = false;
-                    layoutValid_ = false;
-                    b->release();
-                }
-            }
-            f.toggle = nullptr;
+        case Event::PointerMove:
+            onPointerMove(e);
             break;
-        }
-        case Event::PointerUp: {
-            auto it = fingers_.find(e.id);
-            if (it == fingers_.end()) break;
-            Finger f = it->second;
-            fingers_.erase(it);
-            const bool inside = f.rect.contains(e.x, e.y);
-            layoutValid_ = false;
-            if (Button* b = f.button) {
-                if (holders(b) == 0) {  // the last finger on it
-                    b->pressed = false;
-                    b->release();
-                }
-                if (inside) b->click();
-            } else if (Toggle* t = f.toggle) {
-                if (inside) t->toggle();
-            }
+        case Event::PointerUp:
+            onPointerUp(e);
             break;
-        }
         case Event::KeyDown:
+            lastDevice_ = Device::Keyboard;
             if (e.id == SDLK_ESCAPE || e.id == SDLK_AC_BACK) back_ = true;
+            if (e.id == SDLK_ESCAPE) pause_ = true;
             press(InputCode::key(e.id));
             break;
         case Event::KeyUp:
             unpress(InputCode::key(e.id));
             break;
         case Event::PadButtonDown:
+            lastDevice_ = Device::Controller;
             if (e.id == SDL_CONTROLLER_BUTTON_BACK) back_ = true;
+            if (e.id == SDL_CONTROLLER_BUTTON_START) pause_ = true;
             press(InputCode::padButton(e.id));
             break;
         case Event::PadButtonUp:
             unpress(InputCode::padButton(e.id));
             break;
-        case Event::PadAxis: {
-            const float v = std::clamp(e.x, -1.0f, 1.0f);
-            padAxes_[e.id] = v;
-            // Each half of the axis is a button with hysteresis.
-            for (int sign : {1, -1}) {
-                InputCode c = sign > 0 ? InputCode::padAxisPlus(e.id) : InputCode::padAxisMinus(e.id);
-                const float s = v * sign;
-                if (!isDown(c) && s > kAxisOn) press(c);
-                else if (isDown(c) && s < kAxisOff) unpress(c);
-            }
+        case Event::PadAxis:
+            onPadAxis(e);
             break;
-        }
-        case Event::LoseAll: {
-            // 0: everything (focus lost); 1: the controller's inputs only.
-            for (auto it = down_.begin(); it != down_.end();)
-                it = (e.id == 0 || it->first.kind != InputKind::Key) ? down_.erase(it) : std::next(it);
-            padAxes_.clear();
+        case Event::LoseAll:
+            onLoseAll(e);
             break;
-        }
     }
     if (e.kind >= Event::KeyDown) applyBindings(scenes);
+}
+
+void InputSystem::onPointerDown(const Event& e, SceneManager& scenes, int w, int h) {
+    Finger& f = fingers_[e.id];
+    if (f.down) {  // a lost "up": the old press ends without a click
+        Button* old = f.button;
+        f = Finger{};
+        if (old && holders(old) == 0) {
+            old->pressed = false;
+            old->release();
+        }
+    }
+    f.down = true;
+    f.x = e.x;
+    f.y = e.y;
+    UiHit hit = hitTest(layout(scenes, w, h), e.x, e.y);
+    if (hit.button && hit.button->interactable) {
+        // A second finger on a held button holds it too, without a second press.
+        const bool alreadyHeld = holders(hit.button) > 0;
+        f.button = hit.button;
+        f.rect = hit.rect;
+        f.button->pressed = true;
+        layoutValid_ = false;  // the call may change the screen
+        if (!alreadyHeld) f.button->press();
+    } else if (hit.toggle && hit.toggle->interactable) {
+        f.toggle = hit.toggle;
+        f.rect = hit.rect;
+    }
+}
+
+void InputSystem::onPointerMove(const Event& e) {
+    auto it = fingers_.find(e.id);
+    if (it == fingers_.end() || !it->second.down) return;
+    Finger& f = it->second;
+    f.x = e.x;
+    f.y = e.y;
+    if (f.rect.contains(e.x, e.y)) return;
+    // Slid off: a held button lets go, a toggle is not flipped.
+    if (Button* b = f.button) {
+        f.button = nullptr;
+        if (holders(b) == 0) {
+            b->pressed = false;
+            layoutValid_ = false;
+            b->release();
+        }
+    }
+    f.toggle = nullptr;
+}
+
+void InputSystem::onPointerUp(const Event& e) {
+    auto it = fingers_.find(e.id);
+    if (it == fingers_.end()) return;
+    Finger f = it->second;
+    fingers_.erase(it);
+    const bool inside = f.rect.contains(e.x, e.y);
+    layoutValid_ = false;
+    if (Button* b = f.button) {
+        if (holders(b) == 0) {  // the last finger on it
+            b->pressed = false;
+            b->release();
+        }
+        if (inside) b->click();
+    } else if (Toggle* t = f.toggle) {
+        if (inside) t->toggle();
+    }
+}
+
+void InputSystem::onPadAxis(const Event& e) {
+    const float v = std::clamp(e.x, -1.0f, 1.0f);
+    padAxes_[e.id] = v;
+    // Each half of the axis is a button with hysteresis.
+    for (int sign : {1, -1}) {
+        InputCode c = sign > 0 ? InputCode::padAxisPlus(e.id) : InputCode::padAxisMinus(e.id);
+        const float s = v * sign;
+        if (!isDown(c) && s > kAxisOn) {
+            lastDevice_ = Device::Controller;
+            press(c);
+        } else if (isDown(c) && s < kAxisOff) {
+            unpress(c);
+        }
+    }
+}
+
+void InputSystem::onLoseAll(const Event& e) {
+    // 0: everything (focus lost); 1: the controller's inputs only.
+    for (auto it = down_.begin(); it != down_.end();)
+        it = (e.id == 0 || it->first.kind != InputKind::Key) ? down_.erase(it) : std::next(it);
+    padAxes_.clear();
+    if (e.id == 0) focusLost_ = true;
 }
 
 int InputSystem::holders(const Button* b) const {
@@ -166,6 +196,7 @@ int InputSystem::holders(const Button* b) const {
 
 void InputSystem::press(InputCode c) {
     if (down_.count(c)) return;  // already held (key repeat)
+    if (!firstPress_) firstPress_ = c;
     down_[c] = ++order_;
 }
 
@@ -271,6 +302,11 @@ void InputSystem::reset() {
     scripted_.clear();
     touchIds_.clear();
     back_ = false;
+    pause_ = false;
+    focusLost_ = false;
+    firstPress_.reset();
+    lastDevice_ = Device::Pointer;
+    lastRumble_ = 0;
     layout_.clear();
     layoutValid_ = false;
 }

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,27 @@ public:
     // The back key (Escape on desktop, the device's back key on Android):
     // true during the frame in which it went down.
     bool backKeyDown() const;
+    // The pause key: Escape, or the controller's Start, in this frame.
+    bool pauseKeyDown() const { return pause_; }
+    // The window lost the focus or was minimised (in this frame). Held
+    // inputs are forgotten then, as their release may never arrive.
+    void focusLost();
+    bool focusLostThisFrame() const { return focusLost_; }
+
+    // The first key, controller button or stick half that went down in this
+    // frame, if any (choosing a key for a control).
+    const std::optional<InputCode>& firstPress() const { return firstPress_; }
+
+    // What the player used last: on-screen controls (touch or mouse), keys
+    // or a controller.
+    enum class Device { Pointer, Keyboard, Controller };
+    Device lastDevice() const { return lastDevice_; }
+
+    // Shakes every open game controller for `seconds` at `strength` 0..1
+    // (controllers without rumble ignore it).
+    void rumble(float strength, float seconds);
+    // What the last rumble asked for (tests; also when no controller is open).
+    float lastRumbleStrength() const { return lastRumble_; }
 
     // Held right now (after the last beginFrame). For an axis half, with the
     // on/off thresholds below.
@@ -99,6 +121,11 @@ private:
     };
 
     void handle(const Event& e, SceneManager& scenes, int w, int h);
+    void onPointerDown(const Event& e, SceneManager& scenes, int w, int h);
+    void onPointerMove(const Event& e);
+    void onPointerUp(const Event& e);
+    void onPadAxis(const Event& e);
+    void onLoseAll(const Event& e);
     int holders(const Button* b) const;  // fingers holding it
     void press(InputCode c);
     void unpress(InputCode c);
@@ -113,6 +140,11 @@ private:
     std::map<int64_t, int> touchIds_;  // SDL finger id -> our finger number
     uint64_t order_ = 0;
     bool back_ = false;
+    bool pause_ = false;
+    bool focusLost_ = false;
+    std::optional<InputCode> firstPress_;
+    Device lastDevice_ = Device::Pointer;
+    float lastRumble_ = 0;
     bool padSubsystem_ = false;
     std::vector<UiElement> layout_;
     bool layoutValid_ = false;

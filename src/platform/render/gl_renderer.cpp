@@ -276,6 +276,7 @@ struct GlRenderer::Impl {
         for (const Placed& pl : dynamics) {
             const GpuMesh* gm = pl.mesh;
             MeshRenderer* r = pl.renderer;
+            if (!(cam.cullingMask & (1u << (r->layer & 31)))) continue;
             const Mat4& model = pl.model;
             const Aabb& wb = pl.bounds;
             const float dist = distance(wb.center(), camPos);

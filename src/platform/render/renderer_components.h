@@ -45,6 +45,7 @@ public:
     bool enabled = true;              // hidden when false
     bool castShadows = true;
     bool isStatic = false;            // never moves: may be batched
+    int layer = 0;                    // 0..31: cameras whose cullingMask has this bit draw it
 
     Material& material() { return materials.at(0); }
 
@@ -72,6 +73,7 @@ public:
     bool isMain = false;  // the one a "MainCamera"-tagged object carries
     bool orthographic = false;
     float orthographicSize = 50;  // half height in metres, for minimaps
+    uint32_t cullingMask = ~0u;   // the renderer layers drawn (bit n: layer n)
 
     ~Camera() override;
     void onAttached() override;

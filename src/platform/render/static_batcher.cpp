@@ -52,7 +52,7 @@ Aabb meshBounds(const Mesh& m) {
 }
 
 bool StaticBatcher::batchable(const MeshRenderer& r) {
-    if (!r.isStatic) return false;
+    if (!r.isStatic || r.layer != 0) return false;  // layered renderers are drawn for some cameras only
     for (const Material& m : r.materials)
         if (m.transparent || m.color.a < 0.999f) return false;
     return true;

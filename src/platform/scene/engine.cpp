@@ -1,8 +1,10 @@
 #include "platform/scene/engine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -15,12 +17,42 @@ Engine* gCurrent = nullptr;
 
 // ------------------------------------------------------------ SceneManager
 
+// A scene being built on a worker thread. The worker owns `scene` until it
+// sets `built`; the main thread joins it before touching the scene again.
+struct SceneManager::StagedLoad {
+    std::shared_ptr<AsyncLoad> handle;
+    std::unique_ptr<Scene> scene;
+    std::exception_ptr failure;
+    std::atomic<bool> built{false};
+    std::thread worker;
+
+    StagedLoad(const std::string& name, const SceneBuilder& builder)
+        : handle(std::make_shared<AsyncLoad>()), scene(std::make_unique<Scene>(name)) {
+        handle->name_ = name;
+        Scene* s = scene.get();
+        s->beginOffThreadBuild();
+        worker = std::thread([this, s, builder] {
+            try {
+                builder(*s);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            built.store(true, std::memory_order_release);
+        });
+    }
+    void join() {
+        if (worker.joinable()) worker.join();
+    }
+    ~StagedLoad() { join(); }
+};
+
 SceneManager::SceneManager()
     : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), active_(std::make_unique<Scene>("")) {}
 
 SceneManager::~SceneManager() { unloadAll(); }
 
 void SceneManager::unloadAll() {
+    abandonBackgroundLoad();
     // The active scene goes first: its scripts may still look at survivors.
     active_ = std::make_unique<Scene>("");
     persistent_->clear();
@@ -34,18 +66,27 @@ bool SceneManager::hasScene(const std::string& name) const { return builders_.co
 
 bool SceneManager::loadScene(const std::string& name) {
     if (!hasScene(name)) return false;
+    abandonBackgroundLoad();
     pending_ = name;
-    pendingAsync_.reset();
     return true;
 }
 
 std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& name) {
     if (!hasScene(name)) return nullptr;
-    auto h = std::make_shared<AsyncLoad>();
-    h->name_ = name;
-    pendingAsync_ = h;
-    pending_ = name;
-    return h;
+    abandonBackgroundLoad();
+    pending_.clear();
+    staged_ = std::make_unique<StagedLoad>(name, builders_.at(name));
+    return staged_->handle;
+}
+
+void SceneManager::waitForBackgroundBuild() {
+    if (staged_) staged_->join();
+}
+
+void SceneManager::abandonBackgroundLoad() {
+    if (!staged_) return;
+    staged_->join();
+    staged_.reset();  // its scene goes, never attached, never awoken
 }
 
 std::vector<Scene*> SceneManager::runningScenes() { return {persistent_.get(), active_.get()}; }
@@ -53,17 +94,32 @@ std::vector<Scene*> SceneManager::runningScenes() { return {persistent_.get(), a
 void SceneManager::openNow(const std::string& name) {
     if (!hasScene(name)) throw std::runtime_error("no scene named " + name);
     pending_.clear();
-    pendingAsync_.reset();
+    abandonBackgroundLoad();
     switchTo(name);
 }
 
 void SceneManager::performPendingLoad() {
+    if (staged_) {
+        if (loadMode_ == BackgroundLoads::EndOfFrame) staged_->join();
+        if (!staged_->built.load(std::memory_order_acquire)) return;
+        staged_->join();
+        std::unique_ptr<StagedLoad> done = std::move(staged_);
+        // A builder that threw fails the frame that would show its scene,
+        // as it would have failed a load at once.
+        if (done->failure) std::rethrow_exception(done->failure);
+        // The old scene goes before the new one's components attach and its
+        // scripts wake (see switchTo).
+        active_.reset();
+        active_ = std::move(done->scene);
+        active_->finishOffThreadBuild();
+        activated();
+        done->handle->done_ = true;
+        return;
+    }
     if (pending_.empty()) return;
     std::string name;
     name.swap(pending_);
-    auto handle = std::move(pendingAsync_);
     switchTo(name);
-    if (handle) handle->done_ = true;
 }
 
 void SceneManager::switchTo(const std::string& name) {
@@ -76,7 +132,12 @@ void SceneManager::switchTo(const std::string& name) {
     s.beginBuild();
     builders_.at(name)(s);
     s.endBuild();  // awake hooks run here, in creation order
-    s.notifyBuilt();
+    activated();
+}
+
+void SceneManager::activated() {
+    active_->notifyBuilt();
+    const std::string name = active_->name();
     Trace::line("scene " + name);
     if (onSceneActivated) onSceneActivated(name);
 }
@@ -86,7 +147,7 @@ void SceneManager::switchTo(const std::string& name) {
 Engine::Engine(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
     if (gCurrent) {
         // Two at once would share the scripts' singletons: a programming error.
-        std::fprintf(stderr, "mivrel: a second Engine while one runs\n");
+        Log::error("mivrel: a second Engine while one runs");
         std::abort();
     }
     gCurrent = this;
@@ -127,6 +188,7 @@ void Engine::runFrameLogic(float dt) {
     if (dt < 0) dt = 0;
     ++time_.frameCount;
     time_.unscaledDeltaTime = dt;
+    dt *= std::max(time_.timeScale, 0.0f);
 
     auto scenes = scenes_.runningScenes();
     for (Scene* s : scenes) s->runStarts();
@@ -158,7 +220,7 @@ void Engine::runFrameLogic(float dt) {
 
 void Engine::finishFrame() {
     scenes_.performPendingLoad();
-    if (settings_->dirty()) settings_->flush();
+    if (settings_->writeDue()) settings_->flush();
 }
 
 }  // namespace mivrel

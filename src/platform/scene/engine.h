@@ -4,11 +4,13 @@
 // Engine::get(), as they reach the other run-long services.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/scene/scene.h"
@@ -23,6 +25,9 @@ struct Time {
     // Cap on physics steps per frame, so a stalled frame cannot spiral.
     static constexpr int kMaxStepsPerFrame = 25;
 
+    // How fast game time runs: 0 while the game is paused (no physics step,
+    // no game time passes, delayed calls wait), 1 normally.
+    float timeScale = 1;
     float deltaTime = 0;         // frame time; the step time inside fixedUpdate
     float unscaledDeltaTime = 0; // frame time
     double time = 0;             // game seconds since start
@@ -44,6 +49,19 @@ private:
 
 using SceneBuilder = std::function<void(Scene&)>;
 
+// How a background load ends. Either way the builder runs on a worker
+// thread while the frame loop goes on; the new scene's components are
+// attached, its awake hooks run and it becomes active on the main thread.
+enum class BackgroundLoads {
+    // The frame that asked ends by waiting for the build: the scene is
+    // active from the next frame on, as in every run before (headless runs
+    // and tests, which must see the same frames every time).
+    EndOfFrame,
+    // Frames go on until a frame's end finds the build finished (the
+    // window: the loading screen keeps drawing while the scene is made).
+    Overlapped,
+};
+
 class SceneManager {
 public:
     SceneManager();
@@ -59,7 +77,20 @@ public:
     bool loadScene(const std::string& name);
     // Background load; nullptr if no scene has that name. The handle turns
     // done when the scene is built, and the new scene becomes active then.
+    // A later load of either kind replaces one still being built.
+    //
+    // The builder runs on a worker thread. It may make objects, components,
+    // meshes, textures and clips of its scene and read what does not change
+    // while frames run; it must not touch other scenes or run-long services
+    // (those are reached from awake and start, which run on the main thread).
     std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
+    void setBackgroundLoads(BackgroundLoads mode) { loadMode_ = mode; }
+    BackgroundLoads backgroundLoads() const { return loadMode_; }
+    // True from loadSceneAsync until its scene is active.
+    bool backgroundLoadRunning() const { return staged_ != nullptr; }
+    // Blocks until the running background build, if any, has finished; the
+    // scene becomes active at the end of the frame (finishFrame).
+    void waitForBackgroundBuild();
 
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }
@@ -78,12 +109,18 @@ public:
     std::function<void(const std::string&)> onSceneActivated;
 
 private:
+    struct StagedLoad;
     void switchTo(const std::string& name);
+    // The active scene has been built and has awoken: modules, log, callback.
+    void activated();
+    // Ends the running background build and drops its scene.
+    void abandonBackgroundLoad();
     std::map<std::string, SceneBuilder> builders_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
     std::string pending_;
-    std::shared_ptr<AsyncLoad> pendingAsync_;
+    std::unique_ptr<StagedLoad> staged_;
+    BackgroundLoads loadMode_ = BackgroundLoads::EndOfFrame;
 };
 
 class Engine {

@@ -151,7 +151,7 @@ void GameObject::propagateActive(bool wasActive) {
     if (now == wasActive) return;
     // Children that are themselves inactive stay as they were.
     for (auto& c : components_) {
-        c->onActiveChanged(now);
+        if (!c->attachPending_) c->onActiveChanged(now);
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
             if (!now) b->stopAllTasks();
         }
@@ -165,7 +165,8 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
-    raw->onAttached();
+    if (scene_->offThreadBuild()) scene_->deferAttach(*raw);
+    else raw->onAttached();
     if (auto* b = dynamic_cast<Behaviour*>(raw)) scene_->behaviourAttached(*b);
 }
 
@@ -177,7 +178,8 @@ void GameObject::detachAll() {
             b->pending_.clear();
         }
     }
-    for (auto& c : components_) c->onDetached();
+    for (auto& c : components_)
+        if (!c->attachPending_) c->onDetached();
 }
 
 void GameObject::dontDestroyOnLoad() {

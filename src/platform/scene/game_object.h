@@ -28,7 +28,11 @@ public:
 
 private:
     friend class GameObject;
+    friend class Scene;
     GameObject* owner_ = nullptr;
+    // Added while its scene was built off the main thread: onAttached (and
+    // so every registry and the physics world) waits for the main thread.
+    bool attachPending_ = false;
 };
 
 // Position, rotation and scale of a scene object, relative to its parent.

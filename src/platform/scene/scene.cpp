@@ -6,6 +6,25 @@
 
 namespace mivrel {
 
+class Scene::ListWalk {
+public:
+    explicit ListWalk(Scene& s) : s_(s) { ++s_.walkDepth_; }
+    ~ListWalk() {
+        if (--s_.walkDepth_ == 0 && s_.listHoles_) s_.closeListHoles();
+    }
+    ListWalk(const ListWalk&) = delete;
+    ListWalk& operator=(const ListWalk&) = delete;
+
+private:
+    Scene& s_;
+};
+
+void Scene::closeListHoles() {
+    listHoles_ = false;
+    for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_})
+        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+}
+
 Scene::Scene(std::string name) : name_(std::move(name)) {}
 
 Scene::~Scene() {
@@ -108,14 +127,36 @@ void Scene::endBuild() {
     for (Behaviour* b : waiting) awakeIfReady(*b);
 }
 
+void Scene::beginOffThreadBuild() {
+    offThread_ = true;
+    beginBuild();
+}
+
+void Scene::deferAttach(Component& c) {
+    c.attachPending_ = true;
+    deferredAttach_.push_back(&c);
+}
+
+void Scene::finishOffThreadBuild() {
+    offThread_ = false;
+    std::vector<Component*> waiting;
+    waiting.swap(deferredAttach_);
+    for (Component* c : waiting) {
+        c->attachPending_ = false;
+        c->onAttached();
+    }
+    endBuild();
+}
+
 void Scene::notifyBuilt() {
     for (size_t i = 0; i < moduleOrder_.size(); ++i) moduleOrder_[i]->sceneBuilt();
 }
 
 void Scene::runStarts() {
+    ListWalk walk(*this);
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->started_ || !b->awoken_ || !b->enabled_ || b->gameObject().destroyed_) continue;
+        if (!b || b->started_ || !b->awoken_ || !b->enabled_ || b->gameObject().destroyed_) continue;
         if (!b->gameObject().activeInHierarchy()) continue;
         b->started_ = true;
         b->start();
@@ -124,13 +165,17 @@ void Scene::runStarts() {
 
 namespace {
 // Calls the hook on every live, started, enabled script of the list, then
-// drops those that turned out not to use it.
+// drops those that turned out not to use it. The caller holds a ListWalk, so
+// entries are never moved during the walk (a script that leaves leaves a
+// hole); scripts added during the walk wait for the next one.
+// Returns whether it left holes.
 template <class Call>
-void runHookList(std::vector<Behaviour*>& list, Behaviour::Hook hook, Call call) {
+bool runHookList(std::vector<Behaviour*>& list, Behaviour::Hook hook, Call call) {
     const size_t n = list.size();
     bool drop = false;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
         Behaviour* b = list[i];
+        if (!b) continue;
         if (!b->wantsHook(hook)) {
             drop = true;
             continue;
@@ -140,13 +185,15 @@ void runHookList(std::vector<Behaviour*>& list, Behaviour::Hook hook, Call call)
         if (!b->wantsHook(hook)) drop = true;
     }
     if (drop)
-        list.erase(std::remove_if(list.begin(), list.end(), [hook](Behaviour* b) { return !b->wantsHook(hook); }),
-                   list.end());
+        for (Behaviour*& b : list)
+            if (b && !b->wantsHook(hook)) b = nullptr;  // closed with the other holes
+    return drop;
 }
 }  // namespace
 
 void Scene::runFixedUpdate() {
-    runHookList(fixedList_, Behaviour::kFixedUpdate, [](Behaviour& b) { b.fixedUpdate(); });
+    ListWalk walk(*this);
+    if (runHookList(fixedList_, Behaviour::kFixedUpdate, [](Behaviour& b) { b.fixedUpdate(); })) listHoles_ = true;
 }
 
 void Scene::stepModules(float dt) {
@@ -154,17 +201,20 @@ void Scene::stepModules(float dt) {
 }
 
 void Scene::runUpdate() {
-    runHookList(updateList_, Behaviour::kUpdate, [](Behaviour& b) { b.update(); });
+    ListWalk walk(*this);
+    if (runHookList(updateList_, Behaviour::kUpdate, [](Behaviour& b) { b.update(); })) listHoles_ = true;
 }
 
 void Scene::runLateUpdate() {
-    runHookList(lateList_, Behaviour::kLateUpdate, [](Behaviour& b) { b.lateUpdate(); });
+    ListWalk walk(*this);
+    if (runHookList(lateList_, Behaviour::kLateUpdate, [](Behaviour& b) { b.lateUpdate(); })) listHoles_ = true;
 }
 
 void Scene::runDelayedCallsAndTasks(double now, uint64_t frameNo) {
+    ListWalk walk(*this);
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->gameObject().destroyed_) continue;
+        if (!b || b->gameObject().destroyed_) continue;
         // Delayed calls run even while the script is disabled.
         for (;;) {
             auto due = std::find_if(b->pending_.begin(), b->pending_.end(),
@@ -225,7 +275,7 @@ void Scene::removeDestroyed() {
             if (o->destroyed_) dying.push_back(o.get());
         if (dying.empty()) break;
         for (GameObject* g : dying) g->detachAll();
-        auto gone = [](Behaviour* b) { return b->gameObject().destroyed_; };
+        auto gone = [](Behaviour* b) { return !b || b->gameObject().destroyed_; };
         for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_, &awaitingAwake_})
             list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
         timedDestroys_.erase(std::remove_if(timedDestroys_.begin(), timedDestroys_.end(),
@@ -269,11 +319,17 @@ std::unique_ptr<GameObject> Scene::release(GameObject& obj) {
     if (it == objects_.end()) return nullptr;
     std::unique_ptr<GameObject> out = std::move(*it);
     objects_.erase(it);
-    auto mine = [&](Behaviour* b) { return &b->gameObject() == &obj; };
+    auto mine = [&](Behaviour* b) { return b && &b->gameObject() == &obj; };
     // Scripts still waiting for this scene's build to end stay on its wake
     // list: an object marked to survive while the scene builds wakes with it.
-    for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_})
-        list->erase(std::remove_if(list->begin(), list->end(), mine), list->end());
+    for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_}) {
+        if (walkDepth_ > 0) {
+            std::replace_if(list->begin(), list->end(), mine, nullptr);
+            listHoles_ = true;
+        } else {
+            list->erase(std::remove_if(list->begin(), list->end(), mine), list->end());
+        }
+    }
     return out;
 }
 

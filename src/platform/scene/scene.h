@@ -96,6 +96,15 @@ public:
     void beginBuild();
     void endBuild();
     bool building() const { return buildDepth_ > 0; }
+    // A build on a worker thread: awake hooks wait as in any build, and so
+    // do the components' attach notifications (renderers, sounds, canvas
+    // parts and physics pieces all join run-long registries or the physics
+    // world there). finishOffThreadBuild, on the main thread, attaches them
+    // in the order they were added, then ends the build (awake hooks).
+    void beginOffThreadBuild();
+    void finishOffThreadBuild();
+    bool offThreadBuild() const { return offThread_; }
+    void deferAttach(Component& c);
     // Tells the modules that the builder has run and its objects are awake.
     void notifyBuilt();
     void runStarts();
@@ -119,10 +128,15 @@ private:
     void awakeIfReady(Behaviour& b);
     void objectActivated(GameObject& obj);
     void removeDestroyed();
+    // Walks of the script lists: while one runs, scripts leaving the scene
+    // (an object made to survive loads) leave holes instead of shifting the
+    // lists under the walk; the holes close when the outermost walk ends.
+    class ListWalk;
+    void closeListHoles();
 
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Behaviour*> behaviours_;  // every script, in creation order
+    std::vector<Behaviour*> behaviours_;  // every script, in creation order (nullptr: a hole, see ListWalk)
     std::vector<Behaviour*> fixedList_, updateList_, lateList_;
     std::vector<Behaviour*> awaitingAwake_;
     struct TimedDestroy {
@@ -132,8 +146,12 @@ private:
     std::vector<TimedDestroy> timedDestroys_;
     std::unordered_map<std::type_index, std::unique_ptr<SceneModule>> modules_;
     std::vector<SceneModule*> moduleOrder_;
+    std::vector<Component*> deferredAttach_;
     int buildDepth_ = 0;
+    int walkDepth_ = 0;
+    bool listHoles_ = false;
     bool anyDestroyed_ = false;
+    bool offThread_ = false;
 };
 
 }  // namespace mivrel

@@ -2,6 +2,7 @@
 
 #include <fribidi.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace mivrel {
@@ -163,6 +164,14 @@ std::string shapeArabic(std::string_view logicalUtf8, ArabicShapeOptions options
     for (Line& l : lines) {
         if (l.dir == FRIBIDI_PAR_ON) l.dir = previous;
         previous = l.dir;
+    }
+
+    // Drawn upwards (line spacing -1): the last line is written first.
+    const bool anyRightToLeft =
+        std::any_of(lines.begin(), lines.end(), [](const Line& l) { return l.dir == FRIBIDI_PAR_RTL; });
+    if (anyRightToLeft) {
+        std::reverse(lines.begin(), lines.end());
+        std::reverse(breaks.begin(), breaks.end());
     }
 
     std::string out;

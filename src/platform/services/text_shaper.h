@@ -9,9 +9,12 @@
 // own reading order inside the Arabic line.
 //
 // Text of several lines is shaped line by line: every line is reordered on
-// its own and the lines stay in their order. A line with no letter of either
-// direction takes the direction of the line before it (or, for leading such
-// lines, of the first line that has one).
+// its own. A line with no letter of either direction takes the direction of
+// the line before it (or, for leading such lines, of the first line that has
+// one). Multi-line Arabic texts are drawn with a line spacing of -1, each
+// following line above the one before (that keeps the pieces of a wrapped
+// line in reading order), so a text that holds right-to-left letters comes
+// back with its lines in reverse order: its first line is drawn on top.
 #pragma once
 
 #include <string>
@@ -30,7 +33,7 @@ struct ArabicShapeOptions {
 
 // UTF-8 in, UTF-8 out. Bytes that are not valid UTF-8 come out as U+FFFD.
 // Text without right-to-left letters comes back unchanged (apart from the
-// vowel marks and digits the options ask for).
+// vowel marks and digits the options ask for), its lines in their order.
 std::string shapeArabic(std::string_view logicalUtf8, ArabicShapeOptions options = {});
 
 }  // namespace mivrel

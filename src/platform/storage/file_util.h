@@ -15,8 +15,9 @@ namespace mivrel {
 // (and removes the temporary file).
 bool writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
-// The whole file, or nothing if it cannot be opened or read. Files larger
-// than `maxBytes` are refused.
+// The whole file, or nothing if it cannot be opened or read. Only regular
+// files are read (a FIFO, a device or a directory gives nothing, at once);
+// files larger than `maxBytes` are refused.
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path,
                                                   size_t maxBytes = 64u << 20);
 

@@ -180,7 +180,11 @@ struct Failure {
 class Reader {
 public:
     Reader(const uint8_t* data, size_t size, const ReadLimits& limits)
-        : p_(data), size_(size), limits_(limits), slotsLeft_(limits.slotsPerByte * size + 4096) {}
+        : p_(data),
+          size_(size),
+          limits_(limits),
+          slotsLeft_(limits.slotsPerByte * size + 4096),
+          copyBytesLeft_(limits.copiedBytesPerByte * size + 65536) {}
 
     std::unique_ptr<Document> run() {
         if (size_ == 0) fail("Attempting to deserialize an empty stream.");
@@ -266,6 +270,12 @@ private:
     void charge(size_t slots) {
         if (slots > slotsLeft_) fail("more members and elements than the stream's size can hold");
         slotsLeft_ -= slots;
+    }
+    // Text copied from metadata read before (an object that reuses its
+    // class's names): a few bytes of the file may stand for long names.
+    void chargeCopy(size_t bytes) {
+        if (bytes > copyBytesLeft_) fail("more class metadata reused than the stream's size can hold");
+        copyBytesLeft_ -= bytes;
     }
 
     // ---- primitives
@@ -436,6 +446,10 @@ private:
         const ClassNode* meta = it == objects_.end() ? nullptr : it->second->asClass();
         if (!meta) fail("an object reuses the class of " + std::to_string(metadataId) + ", which is not a class read before");
         charge(meta->memberNames.size());
+        size_t copied = meta->name.size() + meta->libraryName.size();
+        for (const std::string& n : meta->memberNames) copied += n.size();
+        for (const MemberType& t : meta->memberTypes) copied += t.className.size();
+        chargeCopy(copied);
         // The new object carries its own copy of the class's metadata.
         std::string name = meta->name, library = meta->libraryName;
         bool system = meta->systemClass, typed = meta->hasTypes;
@@ -625,6 +639,7 @@ private:
     size_t pos_ = 0;
     ReadLimits limits_;
     size_t slotsLeft_;
+    size_t copyBytesLeft_;
     std::unique_ptr<Document> doc_;
     std::unordered_map<int32_t, Node*> objects_;
 };

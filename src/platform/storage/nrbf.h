@@ -200,6 +200,11 @@ struct ReadLimits {
     // allowance): a run of nulls is a few bytes but may stand for many
     // members. What a serialiser writes needs less than one per byte.
     size_t slotsPerByte = 1;
+    // Bytes of names copied from a class read before into an object that
+    // reuses its metadata, per byte of the stream (plus 64 KiB): a ten-byte
+    // record may name a class of long names. A serialiser's objects of one
+    // class copy a few short names each.
+    size_t copiedBytesPerByte = 4;
 };
 
 ReadResult read(const uint8_t* data, size_t size, const ReadLimits& limits = {});

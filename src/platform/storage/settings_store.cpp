@@ -124,6 +124,7 @@ void SettingsStore::set(const std::string& key, Value v) {
     if (it != values_.end() && it->second == v) return;
     values_[key] = std::move(v);
     dirty_ = true;
+    writeFailed_ = false;
 }
 
 void SettingsStore::setInt(const std::string& key, int32_t value) { set(key, value); }
@@ -167,8 +168,12 @@ bool SettingsStore::flush() {
     }
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
-    if (!writeFileAtomically(file_, std::vector<uint8_t>(text.begin(), text.end()))) return false;
+    if (!writeFileAtomically(file_, std::vector<uint8_t>(text.begin(), text.end()))) {
+        writeFailed_ = true;
+        return false;
+    }
     dirty_ = false;
+    writeFailed_ = false;
     return true;
 }
 

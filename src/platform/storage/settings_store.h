@@ -34,6 +34,11 @@ public:
     // Writes pending changes now; returns false if the file could not be written.
     bool flush();
     bool dirty() const { return dirty_; }
+    // Whether the end of a frame should write: there are changes, and the
+    // last write did not fail since the latest of them. A failed write (a
+    // full disk, a data directory that cannot be made) is not retried every
+    // frame; the next change tries again, and so does closing the store.
+    bool writeDue() const { return dirty_ && !writeFailed_; }
     const std::filesystem::path& file() const { return file_; }
     // Where a damaged store file was moved to at open; empty if none was.
     const std::filesystem::path& setAside() const { return setAside_; }
@@ -46,6 +51,7 @@ private:
     std::filesystem::path setAside_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
+    bool writeFailed_ = false;
 };
 
 }  // namespace mivrel

@@ -104,6 +104,9 @@ struct FontSystem::Impl {
         for (Face& f : faces)
             if (f.face) FT_Done_Face(f.face);
         if (ft) FT_Done_FreeType(ft);
+        // Fontconfig's configuration and caches: nothing of the game uses
+        // fontconfig after the font system, which lives to the end.
+        if (fcReady) FcFini();
     }
 
     int openFace(const std::string& path, int index) {
@@ -156,7 +159,7 @@ struct FontSystem::Impl {
                 if (std::filesystem::exists(p) && (chosen = openFace(p, 0)) >= 0) break;
         }
         if (chosen < 0) {
-            Log::line("mivrel: no font found; texts are not drawn");
+            Log::diagnostic("mivrel: no font found; texts are not drawn");
             return;
         }
         if (chosen != 0) std::swap(faces[0], faces[chosen]);  // the main font is face 0

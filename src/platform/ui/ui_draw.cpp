@@ -11,6 +11,27 @@
 namespace mivrel {
 namespace {
 
+// A button held down by a finger looks pressed: darker and a little sunk.
+constexpr float kPressedShade = 0.62f;
+constexpr float kPressedInset = 0.04f;  // of the smaller side
+
+UiImage pressedLook(const UiImage& img) {
+    UiImage look = img;
+    look.color.r *= kPressedShade;
+    look.color.g *= kPressedShade;
+    look.color.b *= kPressedShade;
+    return look;
+}
+
+ScreenRect inset(const ScreenRect& r, float by) {
+    ScreenRect out = r;
+    out.x0 += by;
+    out.x1 -= by;
+    out.y0 += by;
+    out.y1 -= by;
+    return out;
+}
+
 void addImage(UiDrawList& list, const UiImage& img, const ScreenRect& r, float scale) {
     if (!img.enabled || img.color.a <= 0 || r.width() <= 0 || r.height() <= 0) return;
     const Texture& tex = img.texture;
@@ -78,7 +99,14 @@ UiDrawList buildUiDrawList(SceneManager& scenes, int screenW, int screenH) {
     fonts.beginLayout();
     std::vector<PendingGlyph> pending;
     for (const UiElement& e : layoutCanvas(scenes, screenW, screenH)) {
-        if (UiImage* img = e.object->getComponent<UiImage>()) addImage(list, *img, e.screen, scale);
+        if (UiImage* img = e.object->getComponent<UiImage>()) {
+            const Button* b = e.object->getComponent<Button>();
+            if (b && b->pressed)
+                addImage(list, pressedLook(*img), inset(e.screen, kPressedInset * std::min(e.screen.width(), e.screen.height())),
+                         scale);
+            else
+                addImage(list, *img, e.screen, scale);
+        }
         if (Text* t = e.object->getComponent<Text>()) addText(list, pending, *t, e.screen, scale);
     }
     if (!pending.empty()) {

@@ -1,0 +1,176 @@
+#include "content/city_missions.h"
+
+#include "content/city_minimap.h"
+#include "content/models/model_kit.h"
+#include "content/ui_kit.h"
+#include "content/sounds/sounds.h"
+#include "flow/errorpanel.h"
+#include "platform/audio/audio_source.h"
+#include "language/textonlanguagechanger.h"
+#include "missions/parkingtest.h"
+#include "missions/racrtracks.h"
+#include "missions/speedtest.h"
+#include "missions/stunttest.h"
+#include "missions/truckstest.h"
+#include "platform/physics/collider.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/text.h"
+
+namespace mivrel {
+
+namespace {
+
+constexpr float kZoneLength = 20;  // along the street
+constexpr float kZoneHeight = 4;
+
+// Middle of the street along z at column i, between junctions j and j + 1.
+Vec3 midAlongZ(const CityPlan& p, int i, int j) {
+    return {p.streetX(i), p.corner.y, (p.streetZ(j) + p.streetZ(j + 1)) * 0.5f};
+}
+// Middle of the street along x at row j, between junctions i and i + 1.
+Vec3 midAlongX(const CityPlan& p, int i, int j) {
+    return {(p.streetX(i) + p.streetX(i + 1)) * 0.5f, p.corner.y, p.streetZ(j)};
+}
+
+// A frame painted round the zone on the road and an arch over it with a
+// board in the zone's colour: seen from down the street, not in the way.
+// With `own`, the zone's object carries the marker's renderer itself.
+void zoneMarker(Scene& s, GameObject& zone, Vec3 size, Color color, bool own = false) {
+    MeshBuilder b(2);
+    const float hx = size.x / 2 - 0.4f, hz = size.z / 2, w = 0.5f, y = 0.03f;
+    b.setSubmesh(0);
+    b.box({-hx, y, 0}, {w, 0.02f, size.z});
+    b.box({hx, y, 0}, {w, 0.02f, size.z});
+    b.box({0, y, -hz}, {2 * hx, 0.02f, w});
+    b.box({0, y, hz}, {2 * hx, 0.02f, w});
+    b.box({0, 5.6f, 0}, {2 * hx, 1.0f, 0.25f});
+    b.setSubmesh(1);
+    for (float x : {-hx, hx}) b.box({x, 2.8f, 0}, {0.35f, 5.6f, 0.35f});
+    std::vector<Material> looks{kit::glowing(color), kit::matte({0.3f, 0.32f, 0.36f, 1})};
+    if (own)
+        kit::addRenderer(zone, b.build(), looks);  // hidden and shown by its script: not batched
+    else
+        kit::part(s, "marker", &zone.transform(), b.build(), looks, true);
+}
+
+template <class Script>
+Script& zone(Scene& s, const char* name, Vec3 at, Vec3 size, Color color, bool ownMarker = false) {
+    GameObject& g = s.createObject(name);
+    g.transform().setPosition(at);
+    auto& box = g.addComponent<BoxCollider>();
+    box.isTrigger = true;
+    box.size = size;
+    box.center = {0, size.y / 2, 0};
+    zoneMarker(s, g, size, color, ownMarker);
+    makeMapMarker(s, "map flag", &g.transform(), 9, color).transform().setLocalPosition({0, 30, 0});
+    return g.addComponent<Script>();
+}
+
+// A mission button on the right edge, hidden until its zone shows it.
+GameObject& missionButton(Scene& s, Transform* c, const char* name, const char* label, Color color) {
+    GameObject& b = makeButton(s, name, c, at(kRight, {-24, 70}, {250, 76}), label, {}, color, 28);
+    b.setActive(false);
+    return b;
+}
+
+void onClick(GameObject& button, std::function<void()> fn) { button.getComponent<Button>()->onClick = std::move(fn); }
+
+}  // namespace
+
+CityMissionPlaces cityMissionPlaces(const CityPlan& p) {
+    CityMissionPlaces m;
+    m.raceZone = midAlongZ(p, p.blocksX / 2, p.blocksZ / 2);
+    m.parkingZone = midAlongX(p, 0, 1);
+    m.trucksZone = midAlongZ(p, p.blocksX, 1);
+    m.stuntZone = midAlongZ(p, 0, p.blocksZ - 2);
+    m.speedZone = midAlongX(p, p.blocksX - 2, 0);
+    return m;
+}
+
+Vec3 cityZoneSize(const CityPlan& p) { return {p.street, kZoneHeight, kZoneLength}; }
+
+CityMissionHud makeCityMissionHud(Scene& s, int canvasOrder) {
+    CityMissionHud hud;
+    GameObject& canvas = makeCanvas(s, "mission hud", canvasOrder);
+    hud.canvas = &canvas;
+    Transform* c = &canvas.transform();
+
+    hud.racetracksbutton = &missionButton(s, c, "racetracksbutton", "Race Tracks", uicolors::kButton);
+    hud.parkingtestbutton = &missionButton(s, c, "parkingtestbutton", "Parking Test", uicolors::kButton);
+    hud.truckstestbutton = &missionButton(s, c, "truckstestbutton", "Trucks Test", uicolors::kButton);
+    hud.speedtestbutton = &missionButton(s, c, "speedtestbutton", "Speed Test", uicolors::kAccent);
+    labelOf(*hud.speedtestbutton)->color = uicolors::kBackdrop;
+    hud.rideforcashbutton = &makeButton(s, "rideforcashbutton", c, at(kRight, {-24, 70}, {250, 76}), "ride for cash",
+                                        {}, uicolors::kGood, 26);
+    labelOf(*hud.rideforcashbutton)->gameObject().addComponent<textonlanguagechanger>().whatami = "rideforcash";
+
+    GameObject& alarm = makeCanvasPanel(s, "policealarmpanel", c, at(kTop, {0, -20}, {460, 84}), {0.55f, 0.08f, 0.1f, 0.9f});
+    makeText(s, "policealarmtext", &alarm.transform(), stretch(16, 8, 170, 8), "POLICE", 34, uicolors::kText,
+             TextAlign::MiddleLeft);
+    hud.cancelbutton = &makeButton(s, "cancelpolice", &alarm.transform(), at(kRight, {-14, 0}, {150, 58}), "cancel",
+                                   {}, uicolors::kButtonDark, 24);
+    labelOf(*hud.cancelbutton)->gameObject().addComponent<textonlanguagechanger>().whatami = "cancel";
+    alarm.setActive(false);
+    hud.policealarmpanel = &alarm;
+
+    GameObject& count = makeText(s, "countdowntext", c, at(kTop, {0, -112}, {220, 70}), "180", 54, uicolors::kAccent);
+    count.setActive(false);
+    hud.countdowntext = count.getComponent<Text>();
+
+    GameObject& info = makeCanvasPanel(s, "infopanel", c, at(kCenter, {0, 150}, {700, 80}));
+    GameObject& infoText = makeText(s, "infotext", &info.transform(), stretch(10), "", 30, uicolors::kText);
+    info.addComponent<errorpanel>();
+    info.setActive(false);
+    hud.infopanel = &info;
+    hud.infotext = infoText.getComponent<Text>();
+    return hud;
+}
+
+const std::vector<Vec3>& citySpeedTestStages() {
+    static const std::vector<Vec3> stages{
+        {60, 5, 100}, {80, 6, 200}, {100, 6, 350}, {120, 7, 500}, {135, 8, 800}, {150, 8, 1200},
+    };
+    return stages;
+}
+
+void makeCityZones(Scene& s, const CityPlan& plan, CityMissionHud& hud, Text* speedometer) {
+    const CityMissionPlaces at = cityMissionPlaces(plan);
+    const Vec3 size = cityZoneSize(plan);
+
+    auto& race = zone<racrtracks>(s, "racetrackszone", at.raceZone, size, {0.95f, 0.75f, 0.15f, 1});
+    race.racetracksbutton = hud.racetracksbutton;
+    race.rideforcashbutton = hud.rideforcashbutton;
+    onClick(*hud.racetracksbutton, [&race] { race.racetracksclick(); });
+
+    // This one stands on a street along x: turned a quarter.
+    auto& park = zone<parkingtest>(s, "parkingzone", at.parkingZone, size, {0.25f, 0.55f, 0.95f, 1});
+    park.parkingtestbutton = hud.parkingtestbutton;
+    park.rideforcashbutton = hud.rideforcashbutton;
+    park.transform().setEulerAngles({0, 90, 0});
+    onClick(*hud.parkingtestbutton, [&park] { park.parkingtestclick(); });
+
+    auto& trucks = zone<truckstest>(s, "truckszone", at.trucksZone, size, {0.95f, 0.45f, 0.15f, 1});
+    trucks.truckstestbutton = hud.truckstestbutton;
+    trucks.rideforcashbutton = hud.rideforcashbutton;
+    onClick(*hud.truckstestbutton, [&trucks] { trucks.truckstestclick(); });
+
+    zone<stunttest>(s, "stuntzone", at.stuntZone, size, {0.85f, 0.2f, 0.75f, 1});
+
+    // The speed test stands on a street along x, turned a quarter like the
+    // parking zone, with a long straight ahead of it.
+    auto& speed = zone<speedtest>(s, "speedtestzone", at.speedZone, size, {0.2f, 0.85f, 0.4f, 1}, true);
+    speed.transform().setEulerAngles({0, 90, 0});
+    speed.speedtestbutton = hud.speedtestbutton;
+    speed.rideforcashbutton = hud.rideforcashbutton;
+    speed.startridebutton = hud.rideforcashbutton;
+    speed.infopanel = hud.infopanel;
+    speed.infotext = hud.infotext;
+    speed.speedtestdata = citySpeedTestStages();
+    speed.carspeedtext = speedometer;
+    if (Transform* flag = speed.transform().find("map flag")) speed.mapflag = &flag->gameObject();
+    auto& chime = speed.gameObject().addComponent<AudioSource>();
+    chime.clip = sounds::success();
+    onClick(*hud.speedtestbutton, [&speed] { speed.speedtestclick(); });
+}
+
+}  // namespace mivrel

@@ -1,0 +1,19 @@
+// On the player's car: a crash above 50 mph throws sparks at the point of
+// impact and plays the hard crash sound (sound 2); a knock above 10 mph
+// plays the light one (sound 3); slower touches make no noise.
+#pragma once
+
+#include "platform/scene/behaviour.h"
+
+namespace mivrel {
+
+class hiteffect : public Behaviour {
+public:
+    static constexpr float kHardMph = 50, kLightMph = 10;
+
+    GameObject* hitefect = nullptr;  // the sparks, a particle effect
+
+    void onCollisionEnter(const Collision& col) override;
+};
+
+}  // namespace mivrel
