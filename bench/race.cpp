@@ -12,7 +12,7 @@
 //
 // The drawn frames on two cores under Mesa's software rasteriser:
 //
-//   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" \
+//   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24"
 //       build/bench_race --benchmark_filter=RaceFrame
 #include <benchmark/benchmark.h>
 

@@ -149,7 +149,7 @@ TEST_F(MainMenuTest, OnlyTheLiveMenuHearsTheVideo) {
 // for five seconds, press the card's close button.
 TEST_F(MainMenuTest, HouseAdvertWatchedToTheEndPays) {
     auto house = std::make_shared<HouseAdService>(
-        std::vector<HouseAdCard>{{std::make_shared<Image>(8, 4, "car"), "a line", nullptr}});
+        std::vector<HouseAdCard>{{std::make_shared<Image>(8, 4, "car"), "a line", nullptr, nullptr}});
     AdService::install(house);
     reopen();
     const int32_t before = record().allscore;
