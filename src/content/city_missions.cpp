@@ -170,7 +170,7 @@ CityMissionHud makeCityMissionHud(Scene& s, int canvasOrder) {
                                         {}, uicolors::kGood, 26);
     labelOf(*hud.rideforcashbutton)->gameObject().addComponent<textonlanguagechanger>().whatami = "rideforcash";
 
-    GameObject& alarm = makeCanvasPanel(s, "policealarmpanel", c, at(kTop, {0, -20}, {460, 84}), {0.55f, 0.08f, 0.1f, 0.9f});
+    GameObject& alarm = makeCanvasPanel(s, "policealarmpanel", c, at(kTop, {0, -96}, {460, 84}), {0.55f, 0.08f, 0.1f, 0.9f});
     makeText(s, "policealarmtext", &alarm.transform(), stretch(16, 8, 170, 8), "POLICE", 34, uicolors::kText,
              TextAlign::MiddleLeft);
     hud.cancelbutton = &makeButton(s, "cancelpolice", &alarm.transform(), at(kRight, {-14, 0}, {150, 58}), "cancel",
@@ -179,11 +179,11 @@ CityMissionHud makeCityMissionHud(Scene& s, int canvasOrder) {
     alarm.setActive(false);
     hud.policealarmpanel = &alarm;
 
-    GameObject& count = makeText(s, "countdowntext", c, at(kTop, {0, -112}, {220, 70}), "180", 54, uicolors::kAccent);
+    GameObject& count = makeText(s, "countdowntext", c, at(kTop, {0, -188}, {220, 70}), "180", 54, uicolors::kAccent);
     count.setActive(false);
     hud.countdowntext = count.getComponent<Text>();
 
-    GameObject& info = makeCanvasPanel(s, "infopanel", c, at(kCenter, {0, 150}, {700, 80}));
+    GameObject& info = makeCanvasPanel(s, "infopanel", c, at(kCenter, {0, 60}, {700, 80}));
     GameObject& infoText = makeText(s, "infotext", &info.transform(), stretch(10), "", 30, uicolors::kText);
     info.addComponent<errorpanel>();
     info.setActive(false);
