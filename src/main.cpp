@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     if (!cl.run.seconds && !cl.run.frames) cl.run.seconds = 10.0;
     runHeadless(engine, cl.run);
     if (demo && !demo->finished) {
-        std::fprintf(stderr, "mivrel: the demo did not reach its end\n");
+        Log::error("mivrel: the demo did not reach its end");
         return 1;
     }
     return 0;
