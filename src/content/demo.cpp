@@ -8,6 +8,8 @@
 #include "content/race_scene.h"
 #include "content/scenes/scenes.h"
 #include "platform/scene/engine.h"
+#include "platform/services/ads.h"
+#include "platform/services/ads_house.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_components.h"
@@ -60,6 +62,7 @@ public:
             step_ = 0;
         }
         since_ += gameTime().deltaTime;
+        closeAdvert();
         if (!firstScene.empty() && scene == "mainmenu") {
             // Straight on from the menu to the scene asked for.
             say("starting at " + firstScene);
@@ -76,6 +79,15 @@ public:
     }
 
 private:
+    // A house advert over the screen is closed after a few seconds, as a
+    // player would, so the attract mode shows the game.
+    void closeAdvert() {
+        auto* house = dynamic_cast<HouseAdService*>(&AdService::get());
+        if (!house || !house->shownCard() || house->watchedSeconds() < 3) return;
+        say("advert: closed");
+        house->closeShownCard();
+    }
+
     // Runs `what` once `after` seconds into the current screen, as step `n`.
     template <class F>
     void at(int n, float after, F what) {
