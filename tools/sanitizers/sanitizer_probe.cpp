@@ -2,7 +2,7 @@
 // tests run this to show that its settings still catch them (a leak past
 // the library suppressions, undefined behaviour, a write past an array).
 //
-//   sanitizer_probe leak|overflow|heap
+//   sanitizer_probe leak|overflow|floatcast|heap
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -27,6 +27,12 @@ int main(int argc, char** argv) {
         std::printf("%d\n", sum);
         return 0;
     }
+    if (what == "floatcast") {  // a huge number of seconds turned into a frame count
+        volatile double seconds = 1e30;
+        int frames = static_cast<int>(seconds * 60);
+        std::printf("%d\n", frames);
+        return 0;
+    }
     if (what == "heap") {
         std::vector<char> v(16);
         volatile size_t at = 16;
@@ -34,6 +40,6 @@ int main(int argc, char** argv) {
         std::printf("%d\n", v[0]);
         return 0;
     }
-    std::fprintf(stderr, "usage: sanitizer_probe leak|overflow|heap\n");
+    std::fprintf(stderr, "usage: sanitizer_probe leak|overflow|floatcast|heap\n");
     return 2;
 }
