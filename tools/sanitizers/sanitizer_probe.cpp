@@ -10,15 +10,21 @@
 #include <vector>
 
 namespace {
-std::vector<int>* g_kept = nullptr;
+// Arrays made and forgotten in a frame of their own, so that no pointer to
+// them is left in main's registers or stack for the leak check to find.
+__attribute__((noinline)) void loseSomeArrays() {
+    for (int i = 0; i < 16; ++i) {
+        auto* v = new std::vector<int>(1000, i);
+        asm volatile("" : : "r"(v) : "memory");  // made and used, never freed
+    }
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "leak") {
-        g_kept = new std::vector<int>(1000, 7);
-        std::printf("kept %zu numbers\n", g_kept->size());
-        g_kept = nullptr;  // the only pointer to them is gone
+        loseSomeArrays();
+        std::printf("16 arrays made and lost\n");
         return 0;
     }
     if (what == "overflow") {
