@@ -149,7 +149,7 @@ TEST_F(MainMenuTest, OnlyTheLiveMenuHearsTheVideo) {
 // for five seconds, press the card's close button.
 TEST_F(MainMenuTest, HouseAdvertWatchedToTheEndPays) {
     auto house = std::make_shared<HouseAdService>(
-        std::vector<HouseAdCard>{{std::make_shared<Image>(8, 4, "car"), "a line", nullptr}});
+        std::vector<HouseAdCard>{{std::make_shared<Image>(8, 4, "car"), "a line", nullptr, nullptr}});
     AdService::install(house);
     reopen();
     const int32_t before = record().allscore;
@@ -229,6 +229,30 @@ TEST_F(MainMenuTest, TheBackKeyAsksBeforeLeaving) {
     EXPECT_NE(savedScore(), record().allscore);
 }
 
+// The free-score button clicks as the ways on do; the exit panel's buttons
+// make no sound (one hides the panel, the other leaves at once).
+TEST_F(MainMenuTest, TheFreeScoreButtonClicksAndTheExitPanelsButtonsDoNot) {
+    ads->video->loaded = true;
+    reopen();
+    AudioSource* click = soundObjectSource(1);
+    ASSERT_NE(click, nullptr);
+    const int before = click->playCount;
+    clickOn(*menu()->morescore);
+    EXPECT_EQ(click->playCount, before + 1);
+    EXPECT_EQ(ads->video->showCount, 1);
+
+    for (const char* button : {"cancelbutton", "exitbutton"}) {
+        SCOPED_TRACE(button);
+        InputSystem::get().keyDown(SDLK_ESCAPE);
+        frame();
+        InputSystem::get().keyUp(SDLK_ESCAPE);
+        ASSERT_TRUE(menu()->exitpanel->activeSelf());
+        clickOn(named(button));
+        EXPECT_EQ(click->playCount, before + 1);
+    }
+    EXPECT_TRUE(engine->quitRequested());
+}
+
 TEST_F(MainMenuTest, ThePanelShieldsTheButtonsBehindIt) {
     InputSystem::get().keyDown(SDLK_ESCAPE);
     frame();
@@ -237,6 +261,29 @@ TEST_F(MainMenuTest, ThePanelShieldsTheButtonsBehindIt) {
     clickOn(play);
     EXPECT_EQ(engine->scenes().activeSceneName(), "mainmenu");
     EXPECT_EQ(engine->settings().getString("loadingscene"), "mainmenu");
+}
+
+TEST_F(MainMenuTest, EscapeClosesWhatIsOpenFirstAndOpenOptionsShieldTheMenu) {
+    auto escape = [this] {
+        InputSystem::get().keyDown(SDLK_ESCAPE);
+        frame();
+        InputSystem::get().keyUp(SDLK_ESCAPE);
+        frame();
+    };
+    GameObject* exit = menu()->exitpanel;
+    GameObject& options = named("optionspanel");
+    clickOn(named("optionsbutton"));
+    ASSERT_TRUE(options.activeSelf());
+    clickOn(named("playbutton"));  // under the open options: nothing happens
+    EXPECT_EQ(engine->settings().getString("loadingscene"), "mainmenu");
+    escape();
+    EXPECT_FALSE(options.activeSelf());
+    EXPECT_FALSE(exit->activeSelf());  // the options closed, nothing more
+    escape();
+    EXPECT_TRUE(exit->activeSelf());
+    escape();
+    EXPECT_FALSE(exit->activeSelf());  // Escape again takes the question back
+    EXPECT_FALSE(engine->quitRequested());
 }
 
 // ------------------------------------------------------------- the ways on

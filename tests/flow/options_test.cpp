@@ -2,6 +2,8 @@
 // start-up, loading and main-menu scenes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "content/game_content.h"
 #include "flow/clicksound.h"
 #include "flow/options.h"
@@ -66,8 +68,13 @@ TEST_F(OptionsTest, MusicOffAndOkReopensTheMenuWithoutMusicAndSavesTheChoice) {
     EXPECT_TRUE(music()->isPlaying());  // heard differently only from the next scene start
 
     GameObject* ok = nullptr;
-    for (Transform* t : opts()->optionspanel->transform().children())
+    std::vector<Transform*> under{&opts()->optionspanel->transform()};
+    while (!under.empty() && !ok) {
+        Transform* t = under.back();
+        under.pop_back();
         if (t->gameObject().getComponent<Button>()) ok = &t->gameObject();
+        for (Transform* c : t->children()) under.push_back(c);
+    }
     ASSERT_TRUE(ok);
     tap(*ok);  // the menu reloads at the end of this frame
     frame();
