@@ -6,7 +6,8 @@
 //   BM_CityFrame         the city "freeride1" with the active car
 //   BM_StaticGridDraw    drawing only (offscreen, no X server): a grid of
 //                        2500 buildings with roads and trees, batched as
-//                        static (arg 1) or drawn one by one (arg 0)
+//                        static (first arg 1) or drawn one by one (0), at a
+//                        render scale in percent (second arg)
 //
 // Each reports the median and 99th percentile of its frames. Under Mesa's
 // software rasteriser on two cores:
@@ -31,8 +32,10 @@
 #include "platform/audio/audio_system.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/offscreen_context.h"
+#include "platform/render/graphics_preset.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/engine.h"
+#include "platform/storage/settings_store.h"
 
 namespace {
 
@@ -61,6 +64,8 @@ bool haveDisplay() {
 }
 
 // The game in a window, on a scene; the car on the controls drives circles.
+// The graphics preset is the benchmark's argument (0 low, 1 medium, 2 high);
+// without one, the game's own default for this renderer.
 void windowedFrames(benchmark::State& state, const std::string& scene) {
     if (!haveDisplay()) {
         state.SkipWithError("needs a display: run under xvfb-run");
@@ -76,6 +81,7 @@ void windowedFrames(benchmark::State& state, const std::string& scene) {
             state.SkipWithError(why.c_str());
             return;
         }
+        if (state.range(0) >= 0) engine.settings().setInt(kGraphicsPresetKey, static_cast<int32_t>(state.range(0)));
         engine.scenes().openNow(kStartupScene);
         for (int i = 0; i < 10 && engine.scenes().activeSceneName() != "mainmenu"; ++i) app->frame(engine, 1.0f / 60);
         engine.scenes().openNow(scene);
@@ -98,16 +104,18 @@ void windowedFrames(benchmark::State& state, const std::string& scene) {
         const auto& st = app->renderer().stats();
         state.counters["draw_calls"] = st.drawCalls;
         state.counters["batches"] = st.batchesDrawn;
+        state.counters["view_w"] = st.viewWidth;
+        state.counters["triangles"] = st.triangles;
         engine.scenes().unloadAll();
     }
     std::filesystem::remove_all(root);
 }
 
 void BM_PlaygroundFrame(benchmark::State& state) { windowedFrames(state, "playground"); }
-BENCHMARK(BM_PlaygroundFrame)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaygroundFrame)->Arg(-1)->Arg(2)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CityFrame(benchmark::State& state) { windowedFrames(state, "freeride1"); }
-BENCHMARK(BM_CityFrame)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityFrame)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A city grid drawn offscreen, the camera flying along a street.
 void BM_StaticGridDraw(benchmark::State& state) {
@@ -120,6 +128,7 @@ void BM_StaticGridDraw(benchmark::State& state) {
     const auto root = tempRoot();
     {
         auto renderer = GlRenderer::create(ctx->gles(), &why);
+        renderer->setRenderScale(static_cast<float>(state.range(1)) / 100);
         Engine engine(root / "files");
         Scene& s = engine.scenes().activeScene();
         makeSkyAndSun(s);
@@ -159,7 +168,7 @@ void BM_StaticGridDraw(benchmark::State& state) {
     }
     std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_StaticGridDraw)->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StaticGridDraw)->Args({1, 100})->Args({0, 100})->Args({1, 50})->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

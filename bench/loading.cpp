@@ -12,11 +12,13 @@
 // between two frames shown during the change: a frozen picture),
 // `loading_frames` (frames drawn by the loading screen).
 //
-//   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" \
+//   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24"
 //       build/bench/bench_loading --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 //
-// With MIVREL_GRAB_DIR set, BM_WindowPlayToCity also writes a screen grab
-// every 50 ms of one run into that folder (grab_000.png, ...).
+// With MIVREL_GRAB_DIR set, BM_WindowStartToMenu and BM_WindowPlayToCity
+// also keep a screen grab every 50 ms of their first run and write them into
+// that folder afterwards (start_000.png ..., grab_000.png ...); reading the
+// pixels back costs each grabbed frame a few milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,11 +29,14 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "content/game_content.h"
 #include "content/scenes/scenes.h"
 #include "flow/mainmenu.h"
 #include "platform/app/window_app.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/services/screen_capture.h"
 #include "platform/scene/engine.h"
 #include "platform/storage/settings_store.h"
 
@@ -57,36 +62,49 @@ std::filesystem::path tempRoot() {
 // Runs frames on the clock, as WindowApp::run does, until `done` holds
 // after a drawn frame.
 struct ClockedFrames {
+    ClockedFrames(WindowApp& a, Engine& e) : app(a), engine(e) {}
     WindowApp& app;
     Engine& engine;
     Clock::time_point last = Clock::now();
     double longestMs = 0;
     int frames = 0;
-    std::string grabDir;
+    std::string grabDir, grabPrefix = "grab";
     Clock::time_point lastGrab{};
-    int grabs = 0;
+    std::vector<Image> grabs;  // kept in memory, written after the run
+
+    ~ClockedFrames() {
+        for (size_t i = 0; i < grabs.size(); ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s_%03zu.png", grabPrefix.c_str(), i);
+            writePng(std::filesystem::path(grabDir) / name, grabs[i]);
+        }
+    }
 
     template <class Done>
     bool until(Done done, double timeoutMs = 20000) {
         const auto t0 = Clock::now();
-        last = t0;
         while (msSince(t0) < timeoutMs) {
             const auto now = Clock::now();
             const double gap = std::chrono::duration<double, std::milli>(now - last).count();
             if (frames > 0) longestMs = std::max(longestMs, gap);
+            if (std::getenv("MIVREL_FRAME_LOG") && frames > 0) std::fprintf(stderr, "frame %d %.1f ms (%s)\n", frames, gap, engine.scenes().activeSceneName().c_str());
             last = now;
-            std::string shot;
-            if (!grabDir.empty() && (grabs == 0 || now - lastGrab >= std::chrono::milliseconds(50))) {
-                char name[32];
-                std::snprintf(name, sizeof name, "grab_%03d.png", grabs++);
-                shot = (std::filesystem::path(grabDir) / name).string();
+            app.frame(engine, static_cast<float>(std::clamp(gap / 1000, 0.0, 0.1)));
+            ++frames;
+            if (!grabDir.empty() && (grabs.empty() || now - lastGrab >= std::chrono::milliseconds(50))) {
+                int w = 0, h = 0;
+                app.drawableSize(w, h);
+                grabs.push_back(app.renderer().readPixels(w, h));  // the frame just drawn
                 lastGrab = now;
             }
-            app.frame(engine, static_cast<float>(std::clamp(gap / 1000, 0.0, 0.1)), shot);
-            ++frames;
             if (done()) return true;
         }
         return false;
+    }
+    // Waits for the last frame to be drawn and counts it as a frame.
+    void finish() {
+        app.renderer().readPixels(1, 1);
+        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
     }
 };
 
@@ -97,7 +115,7 @@ struct Game {
     std::string error;
 
     // The window and the game up to its first drawn main-menu frame.
-    bool start(double* ms = nullptr) {
+    bool start(double* ms = nullptr, const char* grabDir = nullptr) {
         const auto t0 = Clock::now();
         engine = std::make_unique<Engine>(root / "files");
         registerGameScenes(engine->scenes());
@@ -106,8 +124,13 @@ struct Game {
         engine->scenes().setBackgroundLoads(BackgroundLoads::Overlapped);
         engine->scenes().openNow(kStartupScene);
         ClockedFrames f{*app, *engine};
+        if (grabDir) {
+            f.grabDir = grabDir;
+            f.grabPrefix = "start";
+        }
         if (!f.until([&] { return engine->scenes().activeSceneName() == "mainmenu"; })) return false;
-        app->frame(*engine, 1.0f / 60);  // the first frame drawn with the menu's scripts started
+        f.until([] { return true; });  // the first frame drawn with the menu's scripts started
+        f.finish();
         if (ms) *ms = msSince(t0);
         return true;
     }
@@ -121,10 +144,13 @@ struct Game {
 
 void BM_WindowStartToMenu(benchmark::State& state) {
     if (!haveDisplay()) return state.SkipWithError("needs a display: run under xvfb-run");
+    const char* grab = std::getenv("MIVREL_GRAB_DIR");
     for (auto _ : state) {
         Game g;
         double ms = 0;
-        if (!g.start(&ms)) return state.SkipWithError(("the menu did not open: " + g.error).c_str());
+        const bool ok = g.start(&ms, grab);
+        grab = nullptr;
+        if (!ok) return state.SkipWithError(("the menu did not open: " + g.error).c_str());
         state.SetIterationTime(ms / 1000);
     }
 }
@@ -141,6 +167,7 @@ void menuTo(benchmark::State& state, const std::string& scene, void (mainmenu::*
         mainmenu* menu = g.engine->findObjectOfType<mainmenu>();
         if (!menu) return state.SkipWithError("no main menu");
         ClockedFrames f{*g.app, *g.engine};
+        f.last = Clock::now();
         if (grab) f.grabDir = std::getenv("MIVREL_GRAB_DIR");
         const auto t0 = Clock::now();
         (menu->*go)();
@@ -152,6 +179,7 @@ void menuTo(benchmark::State& state, const std::string& scene, void (mainmenu::*
         if (!arrived) return state.SkipWithError("the scene did not open");
         // The first frame of the scene with its scripts started is drawn too.
         f.until([&] { return true; });
+        f.finish();
         state.SetIterationTime(msSince(t0) / 1000);
         state.counters["longest_frame_ms"] = f.longestMs;
         state.counters["loading_frames"] = loadingFrames;

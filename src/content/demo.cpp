@@ -15,6 +15,8 @@
 #include "racing/TrackOneRaceManager.h"
 #include "racing/gamemanager.h"
 #include "racing/transitscene.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/vehicle/nav_agent.h"
 
 namespace mivrel {
 
@@ -102,22 +104,35 @@ private:
         });
     }
 
+    // Drives the car to the race-tracks zone on the navigation mesh and
+    // presses the zone's button when it shows.
     void city() {
-        at(0, 3.0f, [&] {
-            // What the race-tracks zone does when its button is pressed: the
-            // car's place becomes the return point, and the race selection
-            // opens through the loading screen.
-            SettingsStore& settings = Engine::get().settings();
-            Vec3 p{1, 0, 1};
-            if (gamemanager::instace && gamemanager::instace->theplayer)
-                p = gamemanager::instace->theplayer->transform().position();
-            settings.setFloat("posx", p.x == 0 ? 0.01f : p.x);
-            settings.setFloat("posy", p.y);
-            settings.setFloat("posz", p.z);
-            settings.setString("loadingscene", "cellectscene");
-            say("city: into the race-tracks zone");
-            Engine::get().scenes().loadScene("loading");
+        GameObject* car = gamemanager::instace ? gamemanager::instace->theplayer : nullptr;
+        GameObject* zone = Engine::get().scene().find("racetrackszone");
+        if (!car || !zone) return;
+        at(0, 1.0f, [&] {
+            say("city: driving to the race-tracks zone");
+            NavAgent* agent = car->getComponent<NavAgent>();
+            if (!agent) agent = &car->addComponent<NavAgent>();
+            agent->setEnabled(true);
+            agent->setDestination(zone->transform().position());
         });
+        if (step_ == 1 && since_ > 90) {
+            // Held up for too long: carried the rest of the way.
+            ++step_;
+            say("city: carried to the zone");
+            car->transform().setPosition(zone->transform().position() + Vec3{0, 0.3f, 0});
+            if (auto* body = car->getComponent<Rigidbody>()) body->setVelocity({});
+        }
+        if (step_ >= 1 && step_ < 3) {
+            GameObject* button = Engine::get().scene().find("racetracksbutton");
+            if (button && button->activeInHierarchy()) {
+                step_ = 3;
+                if (auto* agent = car->getComponent<NavAgent>()) agent->setEnabled(false);
+                say("city: race-tracks zone after " + std::to_string(int(since_)) + " s: race tracks");
+                press("racetracksbutton");
+            }
+        }
     }
 
     void selection() {

@@ -1,11 +1,31 @@
 #include "content/game_content.h"
 
 #include "content/scenes/scenes.h"
+#include "platform/render/renderer_components.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui_components.h"
 
 namespace mivrel {
 
+namespace {
+
+// The looks a scene shows from its first frame, painted while the scene is
+// made in the background (the rest of the game's looks wait to be drawn).
+void paintShownTextures(Scene& s) {
+    for (const auto& obj : s.objects()) {
+        if (!obj->activeInHierarchy()) continue;
+        for (MeshRenderer* r : obj->getComponents<MeshRenderer>())
+            for (Material& m : r->materials)
+                if (m.mainTexture) m.mainTexture->painted();
+        for (UiImage* img : obj->getComponents<UiImage>())
+            if (img->texture) img->texture->painted();
+    }
+}
+
+}  // namespace
+
 void registerGameScenes(SceneManager& scenes) {
+    scenes.setBackgroundPreparation(paintShownTextures);
     scenes.registerScene(kStartupScene, buildStartup);
     scenes.registerScene(kLoadingScene, buildLoading);
     scenes.registerScene("mainmenu", buildMainMenu);

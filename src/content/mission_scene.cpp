@@ -147,7 +147,7 @@ TopDownAssist& makeAssistView(Scene& s, MissionBase& base, MissionUi& ui) {
     // Under the lights and camera-distance buttons of the driving HUD.
     makeMissionButton(s, ui, "assistbutton", at(kTopRight, {-24, -100}, {120, 64}), "\u25A3 TOP", "",
                       [a] { a->toggle(); }, {0.16f, 0.18f, 0.24f, 0.8f}, 22);
-    ui.keys->addAction({InputCode::key(SDLK_t), InputCode::padButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)},
+    ui.keys->addAction({InputCode::key(SDLK_t), InputCode::padButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER)},
                        [a] { a->toggle(); });
     return assist;
 }

@@ -93,7 +93,8 @@ TEST_F(ModelFixture, TwoCopiesOfACarOwnTheirMaterials) {
 }
 
 // Average colour of a texture, 0..1.
-std::array<float, 3> average(const Image& img) {
+std::array<float, 3> average(Image& lazy) {
+    const Image& img = lazy.painted();
     std::array<double, 3> s{};
     for (size_t i = 0; i < img.rgba.size(); i += 4)
         for (int k = 0; k < 3; ++k) s[k] += img.rgba[i + k];
@@ -126,7 +127,7 @@ TEST(CarTexturesTest, ColoursComeInTheCataloguesOrderForEveryCar) {
             EXPECT_TRUE(check(c, avg)) << "car " << car << " colour " << c << " is (" << avg[0] << ", " << avg[1] << ", " << avg[2] << ")";
         }
     }
-    EXPECT_NE(carColorTextures(2)[2]->rgba, carColorTextures(5)[2]->rgba) << "each car has its own shades";
+    EXPECT_NE(carColorTextures(2)[2]->painted().rgba, carColorTextures(5)[2]->painted().rgba) << "each car has its own shades";
 }
 
 TEST(CarTexturesTest, TyresAndStylesAreAllDifferent) {
@@ -134,6 +135,11 @@ TEST(CarTexturesTest, TyresAndStylesAreAllDifferent) {
     const auto& styles = styleTextures();
     ASSERT_EQ(tyres.size(), 19u);
     ASSERT_EQ(styles.size(), 11u);
+    for (const auto* set : {&tyres, &styles})
+        for (const Texture& t : *set) {
+            t->painted();
+            EXPECT_EQ(t->rgba.size(), size_t(t->width) * t->height * 4) << t->name;
+        }
     for (size_t i = 0; i < tyres.size(); ++i)
         for (size_t j = i + 1; j < tyres.size(); ++j) EXPECT_NE(tyres[i]->rgba, tyres[j]->rgba) << i << " and " << j;
     auto coverage = [](const Image& img) {

@@ -320,6 +320,41 @@ TEST_F(GlRenderTest, CanvasQuadsGoOverTheScene) {
     EXPECT_EQ(renderer_->stats().uiQuads, 2);
 }
 
+TEST_F(GlRenderTest, AtARenderScaleTheSceneIsDrawnSmallerAndTheCanvasStaysSharp) {
+    camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
+    box({0, 0, 0}, unlit(solid(255, 0, 0, "red")));
+    UiDrawList ui;
+    UiQuad bar;  // one pixel wide: blurred if it went through the scaled view
+    bar.x0 = 7, bar.y0 = 0, bar.x1 = 8, bar.y1 = float(kH);
+    bar.color = {1, 1, 1, 1};
+    ui.quads.push_back(bar);
+    const Image full = draw(&ui);
+    renderer_->setRenderScale(0.5f);
+    const Image half = draw(&ui);
+    EXPECT_EQ(renderer_->stats().viewWidth, kW / 2);
+    EXPECT_EQ(renderer_->stats().viewHeight, kH / 2);
+    for (const Image* img : {&full, &half}) {
+        EXPECT_TRUE(looksLike(at(*img, kW / 2, kH / 2), {255, 0, 0}, 4)) << "the box, scaled up";
+        EXPECT_TRUE(looksLike(at(*img, 4, kH / 2), {0, 0, 255}, 4)) << "the background";
+        EXPECT_TRUE(looksLike(at(*img, 7, kH / 2), {255, 255, 255}, 2)) << "the canvas at full size";
+        EXPECT_TRUE(looksLike(at(*img, 8, kH / 2), {0, 0, 255}, 4));
+    }
+    renderer_->setRenderScale(1);
+    draw(&ui);
+    EXPECT_EQ(renderer_->stats().viewWidth, kW);
+}
+
+TEST_F(GlRenderTest, NothingPastTheDrawDistanceIsDrawn) {
+    camera({0, 0, -3}, {0, 0, 0});
+    box({0, 0, 40}, unlit(solid(255, 0, 0, "far")));
+    draw();
+    EXPECT_EQ(renderer_->stats().renderersDrawn, 1);
+    renderer_->setDrawDistance(20);
+    draw();
+    EXPECT_EQ(renderer_->stats().renderersDrawn, 0);
+    EXPECT_EQ(renderer_->stats().renderersCulled, 1);
+}
+
 }  // namespace
 }  // namespace mivrel
 

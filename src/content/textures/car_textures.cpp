@@ -51,8 +51,10 @@ Rgba finishColor(Rgba c, const Finish& f) {
     return shade(o, f.brightness);
 }
 
+std::string paintName(int car, int colour) { return "car" + std::to_string(car) + "_" + kPaintNames[colour]; }
+
 Texture makePaint(int car, int colour) {
-    Texture t = make(64, 64, "car" + std::to_string(car) + "_" + kPaintNames[colour]);
+    Texture t = make(64, 64, paintName(car, colour));
     const Finish& f = kFinish[car];
     const Rgba base = finishColor(kPaint[colour], f);
     // A faint sheen: a little lighter towards the top of each panel.
@@ -94,10 +96,13 @@ const TyreDesign kTyres[kTyreCount] = {
     {rgb(220, 222, 226), 24, RimKind::Wire, rgb(240, 240, 244)},     // 18 chrome wire
 };
 
+constexpr int kTyreSize = 128;
+std::string tyreName(int index) { return "tire" + std::to_string(index + 1); }
+
 Texture makeTyre(int index) {
     const TyreDesign& d = kTyres[index];
-    const int S = 128;
-    Texture t = make(S, S, "tire" + std::to_string(index + 1));
+    const int S = kTyreSize;
+    Texture t = make(S, S, tyreName(index));
     Image& img = *t;
     const Rgba rubber = rgb(34, 34, 37), tread = rgb(22, 22, 24);
     fill(img, rubber);
@@ -195,11 +200,16 @@ void star(Image& img, float cx, float cy, float r, Rgba c) {
     polygon(img, pts, 10, c);
 }
 
-Texture makeStyle(int index) {
+constexpr int kStyleW = 256, kStyleH = 128;
+std::string styleName(int index) {
     static const char* const kNames[kStyleCount] = {"none", "stripes", "flames", "number7", "sideband", "checker",
                                                     "zigzag", "stars", "lightning", "number23", "spots"};
-    const int W = 256, H = 128;
-    Texture t = make(W, H, std::string("style") + std::to_string(index) + "_" + kNames[index]);
+    return std::string("style") + std::to_string(index) + "_" + kNames[index];
+}
+
+Texture makeStyle(int index) {
+    const int W = kStyleW, H = kStyleH;
+    Texture t = make(W, H, styleName(index));
     Image& img = *t;
     fill(img, {1, 1, 1, 0});
     const Rgba white = rgb(250, 250, 250), black = rgb(18, 18, 20);
@@ -263,6 +273,12 @@ Texture makeStyle(int index) {
     return t;
 }
 
+// A texture of the given size and name whose pixels `paint` makes when it
+// is first drawn.
+Texture paintedLater(int w, int h, std::string name, std::function<Texture()> paint) {
+    return Image::later(w, h, std::move(name), [paint = std::move(paint)](Image& img) { img.rgba = std::move(paint()->rgba); });
+}
+
 }  // namespace
 
 Texture policeLiveryTexture() {
@@ -279,10 +295,13 @@ Texture policeLiveryTexture() {
 }
 
 const std::vector<Texture>& carColorTextures(int carIndex) {
+    // Painted when first drawn: a screen shows a car or two of the 90 looks.
     static std::vector<std::vector<Texture>> all = [] {
         std::vector<std::vector<Texture>> v(10);
         for (int car = 0; car < 10; ++car)
-            for (int c = 0; c < kCarColorCount; ++c) v[car].push_back(makePaint(car, c));
+            for (int c = 0; c < kCarColorCount; ++c) v[car].push_back(paintedLater(64, 64, paintName(car, c), [car, c] {
+                return makePaint(car, c);
+            }));
         return v;
     }();
     return all.at(static_cast<size_t>(std::clamp(carIndex, 0, 9)));
@@ -291,7 +310,8 @@ const std::vector<Texture>& carColorTextures(int carIndex) {
 const std::vector<Texture>& tyreTextures() {
     static std::vector<Texture> v = [] {
         std::vector<Texture> r;
-        for (int i = 0; i < kTyreCount; ++i) r.push_back(makeTyre(i));
+        for (int i = 0; i < kTyreCount; ++i)
+            r.push_back(paintedLater(kTyreSize, kTyreSize, tyreName(i), [i] { return makeTyre(i); }));
         return r;
     }();
     return v;
@@ -300,7 +320,8 @@ const std::vector<Texture>& tyreTextures() {
 const std::vector<Texture>& styleTextures() {
     static std::vector<Texture> v = [] {
         std::vector<Texture> r;
-        for (int i = 0; i < kStyleCount; ++i) r.push_back(makeStyle(i));
+        for (int i = 0; i < kStyleCount; ++i)
+            r.push_back(paintedLater(kStyleW, kStyleH, styleName(i), [i] { return makeStyle(i); }));
         return r;
     }();
     return v;

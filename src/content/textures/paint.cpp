@@ -8,7 +8,9 @@ namespace mivrel::paint {
 
 namespace {
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+// Rounds to the nearest byte (the value is never negative here, so adding
+// a half and truncating rounds as lround does, at a fraction of its cost).
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
 // Hash of a lattice point, 0..1.
 float lattice(int x, int y, uint32_t seed) {

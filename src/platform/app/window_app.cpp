@@ -9,7 +9,9 @@
 #include "platform/audio/audio_system.h"
 #include "platform/input/input_system.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/graphics_preset.h"
 #include "platform/services/library_messages.h"
+#include "platform/storage/settings_store.h"
 #include "platform/services/screen_capture.h"
 #include "platform/ui/ui_draw.h"
 
@@ -29,6 +31,31 @@ struct WindowApp::Impl {
     bool fullscreen = false;
     bool minimised = false;
     bool framePending = false;  // drawn, not yet shown
+
+    // The graphics preset in force and the render scale it allows.
+    int defaultPreset = 2;
+    int preset = -1;
+    bool adaptive = false;
+    RenderScaleGovernor governor;
+    Uint64 lastFrameStart = 0;
+
+    void applyPreset(Engine& engine) {
+        const int want = std::clamp(engine.settings().getInt(kGraphicsPresetKey, defaultPreset), 0,
+                                    kGraphicsPresetCount - 1);
+        if (want != preset) {
+            preset = want;
+            const GraphicsPreset& p = graphicsPreset(preset);
+            governor.setPreset(p);
+            renderer->setRenderScale(p.renderScale);
+            renderer->setDrawDistance(p.drawDistance);
+            renderer->setParticles(p.particles);
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (adaptive && lastFrameStart)
+            renderer->setRenderScale(
+                governor.frame(float(double(now - lastFrameStart) * 1000.0 / double(SDL_GetPerformanceFrequency()))));
+        lastFrameStart = now;
+    }
 
     // Shows the frame drawn last, if it is not shown yet.
     void present() {
@@ -123,6 +150,8 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
     std::string err;
     im.renderer = GlRenderer::create(im.gles, &err);
     if (!im.renderer) return fail("the renderer's shaders do not build here: " + err);
+    const auto* glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    im.defaultPreset = defaultGraphicsPreset(glName ? glName : "");
 
     AudioSystem::initInBackground();  // the first frames need not wait for it
     im.audio = true;
@@ -133,6 +162,11 @@ void WindowApp::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(impl
 
 const GlRenderer& WindowApp::renderer() const { return *impl_->renderer; }
 
+void WindowApp::setAdaptiveScale(bool on) {
+    impl_->adaptive = on;
+    impl_->lastFrameStart = 0;
+}
+
 bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPath) {
     Impl& im = *impl_;
     im.pollEvents(engine);
@@ -140,6 +174,7 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(im.window, &w, &h);
     InputSystem::get().beginFrame(engine.scenes(), w, h);
+    im.applyPreset(engine);
     engine.runFrameLogic(dt);
     // The frame before is shown only now: a software rasteriser draws it on
     // its own threads while this frame's logic runs.
@@ -168,6 +203,7 @@ uint64_t WindowApp::run(Engine& engine, const RunOptions& opt) {
     // On the clock, scenes are made while the loading screen goes on
     // drawing; with a fixed frame time a run keeps to the same frames.
     if (!fixedStep) engine.scenes().setBackgroundLoads(BackgroundLoads::Overlapped);
+    setAdaptiveScale(!fixedStep);
     // With a fixed frame time the game time of a run is counted in frames,
     // exactly as headless runs count it.
     uint64_t frameLimit = opt.frames.value_or(UINT64_MAX);

@@ -40,6 +40,9 @@ public:
     bool screenshotWritten() const { return screenshotWritten_; }
     // The renderer's counts of the last frame (draw calls, culling).
     const class GlRenderer& renderer() const;
+    // When on, the 3D view's render scale follows the frame time within the
+    // graphics preset (run() turns it on when frames follow the clock).
+    void setAdaptiveScale(bool on);
 
     struct Impl;
 

@@ -56,7 +56,7 @@ struct DrivingKeys {
 
     static std::string toText(const std::vector<InputCode>& codes);
     static std::vector<InputCode> fromText(const std::string& text);
-    // A short name to show: "Up", "W", "Space", "A (pad)", "RT"...
+    // A short name to show: "Up", "W", "Space"; on a controller "A", "RT", "LS→"...
     static std::string describe(InputCode c);
 };
 

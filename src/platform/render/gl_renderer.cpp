@@ -74,11 +74,39 @@ struct GlRenderer::Impl {
     GLuint uiVao = 0, uiVbo = 0;
     uint64_t frame = 0;
     Stats* stats = nullptr;
+    float renderScale = 1, drawDistance = 1e30f;
+    bool particles = true;
+    // The smaller target the 3D view is drawn into at a render scale below 1.
+    GLuint viewFbo = 0, viewColor = 0, viewDepth = 0;
+    int viewW = 0, viewH = 0;
+
+    void ensureViewTarget(int w, int h) {
+        if (viewFbo && viewW == w && viewH == h) return;
+        if (!viewFbo) {
+            glGenFramebuffers(1, &viewFbo);
+            glGenRenderbuffers(1, &viewColor);
+            glGenRenderbuffers(1, &viewDepth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, viewColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, viewDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, viewColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, viewDepth);
+        viewW = w;
+        viewH = h;
+    }
 
     GLuint texture(const Texture& t) { return cache.texture(t); }
     static bool usesTexture(const Texture& t) { return GpuCache::usesTexture(t); }
 
     ~Impl() {
+        if (viewFbo) {
+            glDeleteFramebuffers(1, &viewFbo);
+            GLuint rbs[] = {viewColor, viewDepth};
+            glDeleteRenderbuffers(2, rbs);
+        }
         skyDome.release();
         GLuint texs[] = {particleTex, skyFallbackTex};
         glDeleteTextures(2, texs);
@@ -258,7 +286,7 @@ struct GlRenderer::Impl {
         const Frustum frustum = Frustum::fromViewProjection(viewProj);
         const bool fog = !cam.orthographic;
         // Past the end of the fog everything is fog colour: not worth drawing.
-        const float drawDist = fog ? light.fogEnd * 1.02f : 1e30f;
+        const float drawDist = std::min(fog ? light.fogEnd * 1.02f : 1e30f, drawDistance);
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -401,7 +429,7 @@ struct GlRenderer::Impl {
             glDisable(GL_BLEND);
         }
         if (!cwFront) glFrontFace(GL_CW);
-        drawParticles(viewProj, camPos, camRot, light, fog, frustum);
+        if (particles) drawParticles(viewProj, camPos, camRot, light, fog, frustum);
         glDisable(GL_SCISSOR_TEST);
     }
 
@@ -539,7 +567,13 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     if (im.frame % 120 == 0) im.cache.purge();
     im.cache.syncBatches(RenderRegistry::get().renderers());
 
-    const Lighting light = im.gatherLighting(scenes);
+    Lighting light = im.gatherLighting(scenes);
+    // A draw distance short of the fog's end brings the fog in with it, so
+    // what is left out fades away instead of vanishing at an edge.
+    if (im.drawDistance < light.fogEnd) {
+        light.fogEnd = im.drawDistance;
+        light.fogStart = std::min(light.fogStart, light.fogEnd * 0.6f);
+    }
     std::vector<Camera*> cams;
     for (Camera* c : RenderRegistry::get().cameras())
         if (c->enabled && isLive(*c)) cams.push_back(c);
@@ -556,15 +590,33 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
         dynamics.push_back(p);
     }
 
+    // The 3D view at the render scale; the canvas over it at full size.
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const bool scaled = im.renderScale < 0.999f && !cams.empty();
+    const int vw = scaled ? std::max(1, static_cast<int>(std::lround(w * im.renderScale))) : w;
+    const int vh = scaled ? std::max(1, static_cast<int>(std::lround(h * im.renderScale))) : h;
+    if (scaled) im.ensureViewTarget(vw, vh);  // binds it
+    stats_.viewWidth = vw;
+    stats_.viewHeight = vh;
+
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, w, h);
+    glViewport(0, 0, vw, vh);
     glDepthMask(GL_TRUE);
     if (cams.empty() || cams.front()->viewportW < 0.999f || cams.front()->viewportH < 0.999f) {
         glClearColor(0.05f, 0.05f, 0.07f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (Camera* c : cams) im.drawCamera(*c, w, h, light, dynamics);
+    for (Camera* c : cams) im.drawCamera(*c, vw, vh, light, dynamics);
     stats_.cameras = static_cast<int>(cams.size());
+    if (scaled) {
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.viewFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBlitFramebuffer(0, 0, vw, vh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, w, h);
+    }
     if (ui) im.drawUi(*ui, w, h);
     const GpuCache::Counts counts = im.cache.takeCounts();
     stats_.texturesUploaded = counts.texturesUploaded;
@@ -572,6 +624,11 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_.cellsRebuilt = counts.cellsRebuilt;
     glBindVertexArray(0);
 }
+
+void GlRenderer::setRenderScale(float scale) { impl_->renderScale = clampf(scale, 0.25f, 1.f); }
+float GlRenderer::renderScale() const { return impl_->renderScale; }
+void GlRenderer::setDrawDistance(float metres) { impl_->drawDistance = std::max(1.f, metres); }
+void GlRenderer::setParticles(bool on) { impl_->particles = on; }
 
 Image GlRenderer::readPixels(int w, int h) const {
     Image img(w, h, "screen");

@@ -27,6 +27,14 @@ public:
 
     // Draws one frame of `w` x `h` pixels into the bound framebuffer.
     void drawFrame(SceneManager& scenes, int w, int h, const UiDrawList* ui = nullptr);
+
+    // The 3D view is drawn at `scale` of the frame's size each way (0.25..1)
+    // and stretched over it; the canvas is drawn at full size on top.
+    void setRenderScale(float scale);
+    float renderScale() const;
+    // Nothing farther than this is drawn (metres), even where the fog is thin.
+    void setDrawDistance(float metres);
+    void setParticles(bool on);
     // The pixels of the bound framebuffer, top row first.
     Image readPixels(int w, int h) const;
 
@@ -43,6 +51,7 @@ public:
         int uiQuads = 0;
         int texturesUploaded = 0;  // this frame
         int meshesUploaded = 0;    // this frame
+        int viewWidth = 0, viewHeight = 0;  // pixels the 3D view was drawn at
     };
     const Stats& stats() const { return stats_; }
 

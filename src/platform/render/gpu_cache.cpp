@@ -133,6 +133,7 @@ GLuint GpuCache::uploadImage(const Image& img, GLuint existing) {
 }
 
 GLuint GpuCache::texture(const Texture& t) {
+    if (t) t->painted();
     if (!t || t->width <= 0 || t->height <= 0 ||
         t->rgba.size() != static_cast<size_t>(t->width) * t->height * 4)
         return white_;

@@ -26,14 +26,15 @@ struct SceneManager::StagedLoad {
     std::atomic<bool> built{false};
     std::thread worker;
 
-    StagedLoad(const std::string& name, const SceneBuilder& builder)
+    StagedLoad(const std::string& name, const SceneBuilder& builder, const std::function<void(Scene&)>& prepare)
         : handle(std::make_shared<AsyncLoad>()), scene(std::make_unique<Scene>(name)) {
         handle->name_ = name;
         Scene* s = scene.get();
         s->beginOffThreadBuild();
-        worker = std::thread([this, s, builder] {
+        worker = std::thread([this, s, builder, prepare] {
             try {
                 builder(*s);
+                if (prepare) prepare(*s);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -64,6 +65,13 @@ void SceneManager::registerScene(const std::string& name, SceneBuilder builder) 
 
 bool SceneManager::hasScene(const std::string& name) const { return builders_.count(name) != 0; }
 
+std::vector<std::string> SceneManager::sceneNames() const {
+    std::vector<std::string> out;
+    out.reserve(builders_.size());
+    for (const auto& [name, builder] : builders_) out.push_back(name);
+    return out;
+}
+
 bool SceneManager::loadScene(const std::string& name) {
     if (!hasScene(name)) return false;
     abandonBackgroundLoad();
@@ -75,7 +83,7 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& name)
     if (!hasScene(name)) return nullptr;
     abandonBackgroundLoad();
     pending_.clear();
-    staged_ = std::make_unique<StagedLoad>(name, builders_.at(name));
+    staged_ = std::make_unique<StagedLoad>(name, builders_.at(name), prepare_);
     return staged_->handle;
 }
 

@@ -70,6 +70,8 @@ public:
     // Builders are registered by name (the game's content does this at start).
     void registerScene(const std::string& name, SceneBuilder builder);
     bool hasScene(const std::string& name) const;
+    // The names of every registered scene, in name order.
+    std::vector<std::string> sceneNames() const;
 
     // Single-mode load: every object not marked to survive is replaced. The
     // switch happens at the end of the current frame; returns false if no
@@ -105,6 +107,11 @@ public:
     // Removes every scene object, survivors included (end of the run).
     void unloadAll();
 
+    // Runs on the worker thread after a background build, on the built
+    // scene, before it is handed to the main thread: work the scene's first
+    // frame would otherwise do (painting the textures it shows).
+    void setBackgroundPreparation(std::function<void(Scene&)> prepare) { prepare_ = std::move(prepare); }
+
     // Called with the name of every scene that becomes active.
     std::function<void(const std::string&)> onSceneActivated;
 
@@ -120,6 +127,7 @@ private:
     std::unique_ptr<Scene> active_;
     std::string pending_;
     std::unique_ptr<StagedLoad> staged_;
+    std::function<void(Scene&)> prepare_;
     BackgroundLoads loadMode_ = BackgroundLoads::EndOfFrame;
 };
 
