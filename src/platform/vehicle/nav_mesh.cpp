@@ -129,6 +129,10 @@ void NavMesh::sceneBuilt() {
     if (!built_) build();
 }
 
+void NavMesh::prepareOffThread() {
+    if (!built_) build();
+}
+
 void NavMesh::fixedStep(float) {
     if (!built_) build();
 }

@@ -40,6 +40,9 @@ public:
     NavMeshSettings settings;  // read by build()
 
     void sceneBuilt() override;
+    // In a background load the mesh is built on the loading worker, from the
+    // static colliders the scene's builder made.
+    void prepareOffThread() override;
     void fixedStep(float dt) override;  // builds a mesh not built yet
 
     // Builds (or rebuilds) from the static geometry now; false when there is
