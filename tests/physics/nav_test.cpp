@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_test_support.h"
+#include "platform/scene/engine.h"
 #include "platform/vehicle/nav_agent.h"
 #include "platform/vehicle/nav_mesh.h"
 #include "platform/vehicle/route_follower.h"
@@ -54,6 +55,32 @@ TEST(NavMesh, AnUnreachablePlaceGivesThePathToTheNearestReachablePoint) {
     ASSERT_TRUE(f.mesh().findPath({-20, 0, 10}, {20, 0, 24}, path));
     EXPECT_GT(distance(path.back(), {20, 0, 24}), 3.0f);
     EXPECT_LT(distance(path.back(), {20, 0, 24}), 9.0f);
+}
+
+// A scene loaded in the background has its mesh built on the loading
+// worker from its builder's colliders: ready when its scripts wake, and the
+// main thread's first frame of the scene does not pay for it.
+TEST(NavMesh, ABackgroundLoadBuildsTheMeshBeforeTheScriptsWake) {
+    struct Looker : Behaviour {
+        bool sawMesh = false;
+        void awake() override {
+            const NavMesh* m = gameObject().scene().findModule<NavMesh>();
+            sawMesh = m && m->built() && !m->empty();
+        }
+    };
+    EngineFixture f;
+    Looker* looker = nullptr;
+    f.engine->scenes().registerScene("yard", [&looker](Scene& s) {
+        s.createObject("floor").addComponent<BoxCollider>().size = {60, 1, 60};
+        s.module<NavMesh>();
+        looker = &s.createObject("looker").addComponent<Looker>();
+    });
+    f.engine->scenes().registerScene("empty", [](Scene&) {});
+    f.engine->scenes().openNow("empty");
+    ASSERT_TRUE(f.engine->scenes().loadSceneAsync("yard"));
+    f.frames(1);
+    ASSERT_EQ(f.engine->scenes().activeSceneName(), "yard");
+    EXPECT_TRUE(looker->sawMesh);
 }
 
 TEST(NavMesh, NothingToDriveOn) {

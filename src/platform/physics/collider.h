@@ -51,6 +51,7 @@ public:
     virtual void appendWorldTriangles(std::vector<Vec3>& verts, std::vector<int>& tris) const = 0;
 
     void onAttached() override;
+    bool attachesOffThread() const override { return true; }  // into the scene's own world
     void onActiveChanged(bool active) override;
     void onDetached() override;
 

@@ -64,6 +64,7 @@ public:
     void moveRotation(Quat q);
 
     void onAttached() override;
+    bool attachesOffThread() const override { return true; }  // into the scene's own world
     void onActiveChanged(bool active) override;
     void onDetached() override;
 

@@ -76,6 +76,7 @@ public:
     void getWorldPose(Vec3& position, Quat& rotation) const;
 
     void onAttached() override;
+    bool attachesOffThread() const override { return true; }  // into the scene's own world
     void onActiveChanged(bool active) override;
     void onDetached() override;
 

@@ -34,6 +34,7 @@ struct SceneManager::StagedLoad {
         worker = std::thread([this, s, builder, prepare] {
             try {
                 builder(*s);
+                s->prepareModulesOffThread();
                 if (prepare) prepare(*s);
             } catch (...) {
                 failure = std::current_exception();

@@ -165,7 +165,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
-    if (scene_->offThreadBuild()) scene_->deferAttach(*raw);
+    if (scene_->offThreadBuild() && !raw->attachesOffThread()) scene_->deferAttach(*raw);
     else raw->onAttached();
     if (auto* b = dynamic_cast<Behaviour*>(raw)) scene_->behaviourAttached(*b);
 }

@@ -26,12 +26,19 @@ public:
     virtual void onActiveChanged(bool active) { (void)active; }  // active-in-hierarchy changed
     virtual void onDetached() {}                 // just before it is destroyed
 
+    // True for components whose notifications reach nothing outside their
+    // own scene (the physics pieces: the physics world is the scene's).
+    // They attach at once even while their scene is built on a worker, so
+    // the scene's modules can prepare there (the navigation mesh is built
+    // from the static colliders); all others attach on the main thread.
+    virtual bool attachesOffThread() const { return false; }
+
 private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_ = nullptr;
     // Added while its scene was built off the main thread: onAttached (and
-    // so every registry and the physics world) waits for the main thread.
+    // so every run-long registry) waits for the main thread.
     bool attachPending_ = false;
 };
 

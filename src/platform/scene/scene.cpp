@@ -148,6 +148,10 @@ void Scene::finishOffThreadBuild() {
     endBuild();
 }
 
+void Scene::prepareModulesOffThread() {
+    for (size_t i = 0; i < moduleOrder_.size(); ++i) moduleOrder_[i]->prepareOffThread();
+}
+
 void Scene::notifyBuilt() {
     for (size_t i = 0; i < moduleOrder_.size(); ++i) moduleOrder_[i]->sceneBuilt();
 }

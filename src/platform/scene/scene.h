@@ -25,6 +25,10 @@ public:
     // Once after the scene's builder has run and its objects have awoken
     // (before the scene's first frame).
     virtual void sceneBuilt() {}
+    // After a background build, on the worker thread, before the objects
+    // awake: work that would otherwise freeze the scene's first frame, from
+    // what the builder made. Only the scene's own objects may be read.
+    virtual void prepareOffThread() {}
     // After the frame's updates (before drawing).
     virtual void frameEnd() {}
 };
@@ -97,16 +101,19 @@ public:
     void endBuild();
     bool building() const { return buildDepth_ > 0; }
     // A build on a worker thread: awake hooks wait as in any build, and so
-    // do the components' attach notifications (renderers, sounds, canvas
-    // parts and physics pieces all join run-long registries or the physics
-    // world there). finishOffThreadBuild, on the main thread, attaches them
-    // in the order they were added, then ends the build (awake hooks).
+    // do the attach notifications of components that join run-long
+    // registries (renderers, sounds, canvas parts; see
+    // Component::attachesOffThread). finishOffThreadBuild, on the main
+    // thread, attaches them in the order they were added, then ends the
+    // build (awake hooks).
     void beginOffThreadBuild();
     void finishOffThreadBuild();
     bool offThreadBuild() const { return offThread_; }
     void deferAttach(Component& c);
     // Tells the modules that the builder has run and its objects are awake.
     void notifyBuilt();
+    // Lets every module prepare on the worker (SceneModule::prepareOffThread).
+    void prepareModulesOffThread();
     void runStarts();
     void runFixedUpdate();
     void stepModules(float dt);

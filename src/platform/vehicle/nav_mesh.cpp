@@ -227,6 +227,14 @@ void NavMesh::sceneBuilt() {
         build();
 }
 
+void NavMesh::prepareOffThread() {
+    // A mesh made by tiles in the background (a big city) starts when the
+    // scene is built, as in a load on the main thread; a small one is made
+    // here whole, so the scene arrives with it.
+    if (settings.background || started_ || built_) return;
+    build();
+}
+
 void NavMesh::fixedStep(float) {
     if (!started_) {
         build();

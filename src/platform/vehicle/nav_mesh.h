@@ -56,6 +56,9 @@ public:
     NavMeshSettings settings;  // read by build()
 
     void sceneBuilt() override;
+    // In a background load a mesh built whole is made on the loading worker,
+    // from the static colliders the scene's builder made.
+    void prepareOffThread() override;
     void fixedStep(float dt) override;  // builds a mesh not built yet; adds background tiles made
 
     // Builds (or rebuilds) from the static geometry now, every tile before
