@@ -5,9 +5,11 @@
 
 #include "content/crash_feedback.h"
 #include "content/models/car_models.h"
+#include "content/sounds/car_sounds.h"
 #include "content/tyre_marks.h"
 #include "driving/SmoothLookAtMain.h"
 #include "driving_test_support.h"
+#include "platform/audio/audio_source.h"
 #include "platform/input/input_system.h"
 #include "platform/render/renderer_components.h"
 
@@ -70,15 +72,19 @@ TEST(TyreMarks, AHandbrakeTurnLeavesMarksAndSmokeThatFade) {
     f.driveTo(45);
     f.car.user->right();
     f.car.user->breakin();
-    bool smoked = false;
+    bool smoked = false, squealed = false;
     float slip = 0;
+    CarSounds* sounds = f.scene().findModule<CarSounds>();
+    ASSERT_NE(sounds, nullptr);
     for (int i = 0; i < 40; ++i) {
         f.steps(1);
+        for (const auto& v : sounds->voices()) squealed |= v.car && v.squeal->isPlaying();
         WheelHit hit;
         if (f.car.wheels[2]->getGroundHit(hit)) slip = std::max(slip, std::hypot(hit.forwardSlip, hit.sidewaysSlip));
         smoked |= f.car.root->transform().find("tyre smoke")->gameObject().getComponent<ParticleSystem>()->isPlaying();
     }
     EXPECT_TRUE(smoked) << "rear slip up to " << slip;
+    EXPECT_TRUE(squealed) << "the tyres slid without a sound";
     SkidMarks* marks = f.scene().findModule<SkidMarks>();
     ASSERT_NE(marks, nullptr);
     EXPECT_GT(marks->segmentCount(), 10);
@@ -89,6 +95,7 @@ TEST(TyreMarks, AHandbrakeTurnLeavesMarksAndSmokeThatFade) {
     f.car.user->breakout();
     f.car.user->nothing1();
     f.seconds(3);  // rolls out of the slide
+    for (const auto& v : sounds->voices()) EXPECT_FALSE(v.squeal->isPlaying());
     const int laid = marks->segmentCount();
     f.seconds(SkidMarks::kFadeSeconds);
     EXPECT_EQ(marks->segmentCount(), laid);
