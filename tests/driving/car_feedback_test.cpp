@@ -5,6 +5,7 @@
 
 #include "content/crash_feedback.h"
 #include "content/models/car_models.h"
+#include "content/models/vehicle_models.h"
 #include "content/sounds/car_sounds.h"
 #include "content/tyre_marks.h"
 #include "driving/SmoothLookAtMain.h"
@@ -38,11 +39,11 @@ struct FeedbackFixture : DrivingFixture {
 };
 
 TEST(CarLamps, BrakeLampsWhileBrakingReversingLampsWhileReversing) {
-    for (int index = 0; index < 10; ++index) {
+    for (int index = 0; index <= 10; ++index) {  // the ten cars and the truck
         DrivingFixture f;
-        GameObject& model = makeCarModel(f.scene(), index);
-        EXPECT_NE(model.transform().find("brakelights"), nullptr) << "car " << index;
-        EXPECT_NE(model.transform().find("reverselights"), nullptr) << "car " << index;
+        GameObject& model = index < 10 ? makeCarModel(f.scene(), index) : makeTruckModel(f.scene());
+        EXPECT_NE(model.transform().find("brakelights"), nullptr) << "model " << index;
+        EXPECT_NE(model.transform().find("reverselights"), nullptr) << "model " << index;
     }
     FeedbackFixture f;
     EXPECT_FALSE(f.lit("brakelights"));
