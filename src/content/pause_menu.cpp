@@ -96,7 +96,7 @@ PauseParts makePauseMenu(Scene& s, Transform& hud, InputBindings* drivingKeys, s
     menu.leave = std::move(leave);
     menu.hud = controls;
 
-    parts.pauseButton = &makeButton(s, "pause", &hud, at(kTop, {0, -24}, {84, 64}), "\u2016", [m] { m->pause(); },
+    parts.pauseButton = &makeButton(s, "pause", &hud, at(kBottom, {-170, 24}, {84, 64}), "\u2016", [m] { m->pause(); },
                                     uicolors::kButtonDark, 34);
 
     // A dim backdrop over the whole screen takes every click meant for the HUD.

@@ -156,7 +156,7 @@ void buildPlayground(Scene& s) {
     };
     DrivingHud hud = makeDrivingHud(s, actions);
     VehicleSwitch* v = &vehicles;
-    makeButton(s, "vehicle", &hud.canvas->transform(), at(kTopLeft, {24 * 4 + 384, -24}, {84, 64}), "\u21C4",
+    makeButton(s, "vehicle", &hud.canvas->transform(), at(kTopLeft, {24 * 3 + 300, -24}, {84, 64}), "\u21C4",
                [v] { v->toggle(); }, uicolors::kButtonDark, 36);
     cam.addComponent<InputBindings>().addAction(
         {InputCode::key(SDLK_k), InputCode::padButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)}, [v] { v->toggle(); });

@@ -104,6 +104,9 @@ public:
 
     // Calls what changed since the last call (the input system does this).
     void apply(const InputSystem& in);
+    // Forgets what was held, without calls: inputs still held press again
+    // at the next apply (the controls went to another car).
+    void forgetHeld();
 
     void onAttached() override;
     void onDetached() override;
