@@ -29,7 +29,7 @@ std::vector<std::string> scenesToOpen() {
     registerGameScenes(scenes);
     std::vector<std::string> out;
     for (const std::string& name : scenes.sceneNames())
-        if (name != kStartupScene && name != "loading") out.push_back(name);
+        if (canBeFirstScene(name)) out.push_back(name);
     return out;
 }
 
