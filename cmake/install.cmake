@@ -11,7 +11,7 @@ set(MIVREL_ICON_SIZES 48 64 128 256)
 add_executable(mivrel_icon tools/render_icon.cpp)
 target_compile_options(mivrel_icon PRIVATE ${MIVREL_WARNINGS})
 target_link_libraries(mivrel_icon PRIVATE mivrel_game)
-mivrel_program(mivrel_icon)
+mivrel_program(mivrel_icon)  # the sanitizers' options, in a sanitized build
 
 set(icon_files "")
 foreach(size ${MIVREL_ICON_SIZES})
