@@ -226,7 +226,13 @@ void AudioSystem::init(bool device) {
 void AudioSystem::initInBackground() {
     if (gDevice.open || gOpening.running) return;
     routeLibraryMessagesToLog();  // a machine without sound says so at length
-    gOpening.opened = std::async(std::launch::async, openDevice);
+    gOpening.opened = std::async(std::launch::async, [] {
+        std::string why = openDevice();
+        // SDL keeps per-thread state (its error text) for any thread that
+        // calls it, and frees it by itself only for threads it made.
+        SDL_TLSCleanup();
+        return why;
+    });
     gOpening.running = true;
 }
 
