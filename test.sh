@@ -15,8 +15,7 @@ builds="${MIVREL_TEST_BUILDS:-release sanitize}"
 
 declare -A outcome
 run_build() {
-  local name="$1" dir="build/$2"
-  shift
+  local name="$1" dir="build/test-$1"
   shift
   local start=$SECONDS
   echo "=== $name build ($dir)"
@@ -41,11 +40,11 @@ ctest_args=("$@")
 status=0
 for b in $builds; do
   case "$b" in
-    # Its own folder: play.sh's build/release is configured without tests.
-    release) run_build release test-release -DCMAKE_BUILD_TYPE=Release -DMIVREL_BENCH=ON || status=1 ;;
+    # Its own folder: ./play.sh keeps build/release for the game alone.
+    release) run_build release -DCMAKE_BUILD_TYPE=Release -DMIVREL_TESTS=ON -DMIVREL_BENCH=ON || status=1 ;;
     # Debug with -O1: assertions on (the standard library's bounds checks
     # too), fast enough to run the whole suite. No benchmarks here.
-    sanitize) run_build sanitize sanitize -DCMAKE_BUILD_TYPE=Debug -DMIVREL_SANITIZE=ON -DMIVREL_BENCH=OFF || status=1 ;;
+    sanitize) run_build sanitize -DCMAKE_BUILD_TYPE=Debug -DMIVREL_SANITIZE=ON -DMIVREL_TESTS=ON -DMIVREL_BENCH=OFF || status=1 ;;
     *) echo "unknown build '$b' in MIVREL_TEST_BUILDS" >&2; exit 2 ;;
   esac
 done

@@ -6,6 +6,8 @@
 //                        meshes are already made after the first iteration
 //   BM_CityLayoutOnly    the streets, blocks and colliders alone, into an empty scene
 //   BM_CityNavMesh       the navigation mesh built from the city's static colliders
+//   BM_CityStep/1, /0    one frame of one fixed step of the running city with
+//                        its traffic and police, and with them switched off
 //   BM_MainMenuLoad      the main menu opened the same way, for scale
 //   BM_ProcessToCity     a whole process, exec to the city's first frames (cold:
 //                        every texture and mesh made for the first time)
@@ -100,6 +102,21 @@ void BM_CityNavMesh(benchmark::State& state) {
     state.counters["polygons"] = mesh.polygonCount();
 }
 BENCHMARK(BM_CityNavMesh)->Unit(benchmark::kMillisecond);
+
+// One frame of exactly one fixed physics step of the running city (scripts,
+// physics, triggers, the navigation agents), with its traffic and police
+// (arg 1) or with them switched off (arg 0), the player's car standing.
+void BM_CityStep(benchmark::State& state) {
+    Game g;
+    g.engine->scenes().openNow("freeride1");
+    for (int i = 0; i < 150; ++i) g.engine->frame(0.02f);  // the mesh is in, the traffic under way
+    if (state.range(0) == 0)
+        for (const auto& o : g.engine->scene().objects())
+            if (o->compareTag("police1") || o->name().rfind("traffic", 0) == 0 || o->name().rfind("navtraffic", 0) == 0)
+                o->setActive(false);
+    for (auto _ : state) g.engine->frame(0.02f);
+}
+BENCHMARK(BM_CityStep)->Arg(1)->Arg(0)->Iterations(1500)->Unit(benchmark::kMillisecond);
 
 using mivrel::bench::runProcess;
 

@@ -12,7 +12,7 @@
 // between two frames shown during the change: a frozen picture),
 // `loading_frames` (frames drawn by the loading screen).
 //
-//   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" \
+//   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24"
 //       build/bench/bench_loading --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 //
 // With MIVREL_GRAB_DIR set, BM_WindowStartToMenu and BM_WindowPlayToCity
@@ -62,6 +62,7 @@ std::filesystem::path tempRoot() {
 // Runs frames on the clock, as WindowApp::run does, until `done` holds
 // after a drawn frame.
 struct ClockedFrames {
+    ClockedFrames(WindowApp& a, Engine& e) : app(a), engine(e) {}
     WindowApp& app;
     Engine& engine;
     Clock::time_point last = Clock::now();

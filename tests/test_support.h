@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <condition_variable>
@@ -122,5 +123,10 @@ inline std::string gameCommand(const std::string& args) {
 inline std::filesystem::path testData(const std::string& name) {
     return std::filesystem::path(MIVREL_TEST_DATA) / name;
 }
+
+// The first X display number for `xvfb-run -a -n N` to try. Tests run in
+// parallel, and xvfb-run's own search from 99 up races between processes
+// that look at once; a start of their own keeps them apart.
+inline int xvfbFirstDisplay() { return 100 + int(getpid() % 4000) * 5; }
 
 }  // namespace mivrel::testing

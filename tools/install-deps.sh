@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core fonts-noto-core
   xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0
   xdg-utils
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

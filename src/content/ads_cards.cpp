@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "content/game_text.h"
 #include "platform/core/math.h"
 
 namespace mivrel {
@@ -215,24 +216,43 @@ Texture drawAdCarPicture(int car, int width, int height) {
 }
 
 std::vector<HouseAdCard> makeHouseAdCards() {
-    static const char* kLines[10] = {
-        "Ten cars wait in the garage. Which one is yours?",
-        "New colours, new tyres, new styles: make it yours.",
-        "Four tracks, six challenges each. Beat them all.",
-        "Ride for cash: three clean minutes pay $1000.",
-        "The police are on patrol. Can you get away?",
-        "Park it right: the parking test is open.",
-        "Deliver the load: the trucks test is waiting.",
-        "Jump, grab the coins, land it: the stunt course.",
-        "Taxi! Passengers are waiting all over the city.",
-        "Hold your speed: the speed test has a prize.",
+    static const char* kLines[10][2] = {
+        {"Ten cars wait in the garage. Which one is yours?", "عشر سيارات تنتظرك في المرآب. أيّها سيارتك؟"},
+        {"New colours, new tyres, new styles: make it yours.", "ألوان جديدة وإطارات جديدة وأشكال جديدة: اجعلها سيارتك."},
+        {"Four tracks, six challenges each. Beat them all.", "أربع حلبات، في كل منها ستة تحديات. اهزمها كلها."},
+        {"Ride for cash: three clean minutes pay $1000.", "قُد من أجل المال: ثلاث دقائق دون اصطدام تدفع 1000$."},
+        {"The police are on patrol. Can you get away?", "الشرطة في دورية. هل تستطيع الهرب؟"},
+        {"Park it right: the parking test is open.", "اركن بإتقان: اختبار الركن مفتوح."},
+        {"Deliver the load: the trucks test is waiting.", "أوصل الحمولة: اختبار الشاحنات بانتظارك."},
+        {"Jump, grab the coins, land it: the stunt course.", "اقفز واجمع العملات واهبط بسلام: مضمار الحركات."},
+        {"Taxi! Passengers are waiting all over the city.", "تاكسي! الركاب ينتظرون في كل أنحاء المدينة."},
+        {"Hold your speed: the speed test has a prize.", "حافظ على سرعتك: لاختبار السرعة جائزة."},
     };
     std::vector<HouseAdCard> cards;
-    // Each picture is painted when its card is first shown.
-    for (int car = 0; car < 10; ++car) cards.push_back({nullptr, kLines[car], [car] { return drawAdCarPicture(car); }});
+    // Each picture is painted when its card is first shown; each line is
+    // put in the player's language then.
+    for (int car = 0; car < 10; ++car) {
+        HouseAdCard c{nullptr, kLines[car][0], [car] { return drawAdCarPicture(car); }, {}};
+        c.lineNow = [car] { return gameText(kLines[car][0], kLines[car][1]); };
+        cards.push_back(std::move(c));
+    }
     return cards;
 }
 
-void installHouseAdvertising() { AdService::install(std::make_shared<HouseAdService>(makeHouseAdCards())); }
+HouseAdWords houseAdWords() {
+    HouseAdWords w;
+    w.advert = gameText("Advert", "إعلان");
+    w.rewardEarned = gameText("Reward earned", "حصلت على المكافأة");
+    w.rewardIn = [](int s) {
+        return gameText("Reward in " + std::to_string(s) + " s", "المكافأة بعد " + std::to_string(s) + " ث");
+    };
+    return w;
+}
+
+void installHouseAdvertising() {
+    auto service = std::make_shared<HouseAdService>(makeHouseAdCards());
+    service->words = houseAdWords;
+    AdService::install(service);
+}
 
 }  // namespace mivrel

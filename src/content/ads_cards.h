@@ -15,6 +15,9 @@ Texture drawAdCarPicture(int car, int width = 512, int height = 256);
 // The ten cards, car 0 first (pictures painted when first shown).
 std::vector<HouseAdCard> makeHouseAdCards();
 
+// The cards' own words in the player's language.
+HouseAdWords houseAdWords();
+
 // Installs the house advertising service with the ten cards for the run.
 void installHouseAdvertising();
 

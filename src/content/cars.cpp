@@ -116,7 +116,7 @@ Car makeCar(Scene& s, const CarDescription& desc) {
     cc.tuning = t;
     for (int i = 0; i < 4; ++i) cc.wheels[i] = car.wheels[i];
     car.controller = &cc;
-    addCarAudio(root, cc);  // its hum and tyres, heard when near the camera
+    if (desc.sceneSounds) addCarAudio(root, cc);  // its hum and tyres, heard when near the camera
     addCarTyres(root, cc);  // marks on the road and smoke when its tyres slide
 
     if (car.model) {

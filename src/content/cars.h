@@ -45,6 +45,7 @@ struct CarDescription {
     bool computer = false;                // carries CarAIControl, RouteFollower and NavAgent
     WaypointCircuit* circuit = nullptr;   // a computer car's route
     CarModelMaker model;                  // optional visual model
+    bool sceneSounds = true;              // its hum and tyres from the scene's car sounds (off: sounds of its own)
 };
 
 struct Car {

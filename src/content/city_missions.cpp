@@ -11,6 +11,8 @@
 #include "missions/racrtracks.h"
 #include "missions/speedtest.h"
 #include "missions/stunttest.h"
+#include "missions/taximissions.h"
+#include "missions/taxistarter.h"
 #include "missions/truckstest.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/scene.h"
@@ -75,6 +77,58 @@ GameObject& missionButton(Scene& s, Transform* c, const char* name, const char* 
 
 void onClick(GameObject& button, std::function<void()> fn) { button.getComponent<Button>()->onClick = std::move(fn); }
 
+// The taxi starters (a yellow sign by the kerb, a yellow flag on the map),
+// the destination marker (a green column of light) and the manager.
+void taxi(Scene& s, const CityMissionPlaces& at, CityMissionHud& hud) {
+    GameObject& managerObject = s.createObject("taximissions");
+    auto& manager = managerObject.addComponent<taximissions>();
+    manager.infotext = hud.infotext;
+    manager.infopanel = hud.infopanel;
+    manager.clocktext = hud.taxiclock;
+    manager.taketaxibutton = hud.taketaxibutton;
+    manager.destinations = at.taxiDestinations;
+    const Color yellow = kit::rgb(245, 196, 30);
+    int32_t prize = 400;
+    int k = 0;
+    for (Vec3 p : at.taxiStarters) {
+        GameObject& g = s.createObject("taxistarter" + std::to_string(k++));
+        g.transform().setPosition(p);
+        auto& box = g.addComponent<BoxCollider>();
+        box.isTrigger = true;
+        box.size = {7, 4, 14};
+        box.center = {0, 2, 0};
+        MeshBuilder b(2);
+        b.setSubmesh(0);
+        b.box({3.2f, 1.6f, 0}, {0.2f, 3.2f, 0.2f});
+        b.setSubmesh(1);
+        b.box({3.2f, 3.6f, 0}, {0.3f, 0.9f, 1.8f});
+        b.box({0, 0.03f, 0}, {3.5f, 0.02f, 12});
+        kit::part(s, "taxi sign", &g.transform(), b.build(), {kit::matte({0.3f, 0.3f, 0.32f, 1}), kit::glowing(yellow)});
+        makeMapMarker(s, "map flag", &g.transform(), 8, yellow).transform().setLocalPosition({0, 30, 0});
+        auto& starter = g.addComponent<taxistarter>();
+        starter.taketaxibutton = hud.taketaxibutton;
+        starter.rideforcashbutton = hud.rideforcashbutton;
+        starter.taximissionmain = &manager;
+        starter.prize = prize;
+        prize += 150;
+        g.setActive(false);
+        manager.taxistarters.push_back(&g);
+    }
+
+    GameObject& dest = s.createObject("taxidestination");
+    MeshBuilder b;
+    b.cylinder({0, 7, 0}, {0, 1, 0}, 3, 14, 16, {0, 0}, {1, 1}, false);
+    Material beam = kit::glowing({0.2f, 0.95f, 0.35f, 0.45f});
+    beam.transparent = true;
+    beam.doubleSided = true;
+    kit::part(s, "beam", &dest.transform(), b.build(), {beam});
+    makeMapMarker(s, "map flag", &dest.transform(), 10, {0.2f, 0.95f, 0.35f, 1}).transform().setLocalPosition({0, 30, 0});
+    dest.setActive(false);
+    manager.destination = &dest;
+    taximissions* m = &manager;
+    onClick(*hud.taketaxibutton, [m] { m->taketaxi(); });
+}
+
 }  // namespace
 
 CityMissionPlaces cityMissionPlaces(const CityPlan& p) {
@@ -84,6 +138,13 @@ CityMissionPlaces cityMissionPlaces(const CityPlan& p) {
     m.trucksZone = midAlongZ(p, p.blocksX, 1);
     m.stuntZone = midAlongZ(p, 0, p.blocksZ - 2);
     m.speedZone = midAlongX(p, p.blocksX - 2, 0);
+    // Streets 2, 5 and 7 each way carry no traffic route.
+    const int side[3] = {2, 5, 7};
+    const auto inGrid = [&](int i) { return std::min(i, std::min(p.blocksX, p.blocksZ) - 1); };
+    m.taxiStarters = {p.laneAlongZ(inGrid(side[0]), inGrid(2), 40), p.laneAlongZ(inGrid(side[1]), inGrid(3), 40),
+                      p.laneAlongZ(inGrid(side[2]), inGrid(6), 40), p.laneAlongZ(inGrid(side[0]), inGrid(6), 40)};
+    for (int i : side)
+        for (int j : {1, 3, 5, 7}) m.taxiDestinations.push_back(p.laneAlongZ(inGrid(i), inGrid(j), 55));
     return m;
 }
 
@@ -100,11 +161,16 @@ CityMissionHud makeCityMissionHud(Scene& s, int canvasOrder) {
     hud.truckstestbutton = &missionButton(s, c, "truckstestbutton", "Trucks Test", uicolors::kButton);
     hud.speedtestbutton = &missionButton(s, c, "speedtestbutton", "Speed Test", uicolors::kAccent);
     labelOf(*hud.speedtestbutton)->color = uicolors::kBackdrop;
+    hud.taketaxibutton = &missionButton(s, c, "taketaxibutton", "Take Taxi", kit::rgb(240, 190, 30));
+    labelOf(*hud.taketaxibutton)->color = uicolors::kBackdrop;
+    GameObject& clock = makeText(s, "taxiclock", c, at(kTopRight, {-24, -100}, {250, 56}), "", 34, kit::rgb(250, 200, 40));
+    clock.setActive(false);
+    hud.taxiclock = clock.getComponent<Text>();
     hud.rideforcashbutton = &makeButton(s, "rideforcashbutton", c, at(kRight, {-24, 70}, {250, 76}), "ride for cash",
                                         {}, uicolors::kGood, 26);
     labelOf(*hud.rideforcashbutton)->gameObject().addComponent<textonlanguagechanger>().whatami = "rideforcash";
 
-    GameObject& alarm = makeCanvasPanel(s, "policealarmpanel", c, at(kTop, {0, -20}, {460, 84}), {0.55f, 0.08f, 0.1f, 0.9f});
+    GameObject& alarm = makeCanvasPanel(s, "policealarmpanel", c, at(kTop, {0, -96}, {460, 84}), {0.55f, 0.08f, 0.1f, 0.9f});
     makeText(s, "policealarmtext", &alarm.transform(), stretch(16, 8, 170, 8), "POLICE", 34, uicolors::kText,
              TextAlign::MiddleLeft);
     hud.cancelbutton = &makeButton(s, "cancelpolice", &alarm.transform(), at(kRight, {-14, 0}, {150, 58}), "cancel",
@@ -113,11 +179,11 @@ CityMissionHud makeCityMissionHud(Scene& s, int canvasOrder) {
     alarm.setActive(false);
     hud.policealarmpanel = &alarm;
 
-    GameObject& count = makeText(s, "countdowntext", c, at(kTop, {0, -112}, {220, 70}), "180", 54, uicolors::kAccent);
+    GameObject& count = makeText(s, "countdowntext", c, at(kTop, {0, -188}, {220, 70}), "180", 54, uicolors::kAccent);
     count.setActive(false);
     hud.countdowntext = count.getComponent<Text>();
 
-    GameObject& info = makeCanvasPanel(s, "infopanel", c, at(kCenter, {0, 150}, {700, 80}));
+    GameObject& info = makeCanvasPanel(s, "infopanel", c, at(kCenter, {0, 60}, {700, 80}));
     GameObject& infoText = makeText(s, "infotext", &info.transform(), stretch(10), "", 30, uicolors::kText);
     info.addComponent<errorpanel>();
     info.setActive(false);
@@ -171,6 +237,8 @@ void makeCityZones(Scene& s, const CityPlan& plan, CityMissionHud& hud, Text* sp
     auto& chime = speed.gameObject().addComponent<AudioSource>();
     chime.clip = sounds::success();
     onClick(*hud.speedtestbutton, [&speed] { speed.speedtestclick(); });
+
+    taxi(s, at, hud);
 }
 
 }  // namespace mivrel

@@ -23,6 +23,8 @@ struct CityMissionPlaces {
     Vec3 trucksZone;   // the harbour strip, east
     Vec3 stuntZone;    // the outskirts, north-west
     Vec3 speedZone;    // the east end of the long street along the south edge, heading west
+    std::vector<Vec3> taxiStarters;      // on side streets no traffic route takes
+    std::vector<Vec3> taxiDestinations;  // where passengers go
 };
 CityMissionPlaces cityMissionPlaces(const CityPlan& plan);
 
@@ -35,6 +37,8 @@ struct CityMissionHud {
     GameObject* parkingtestbutton = nullptr;
     GameObject* truckstestbutton = nullptr;
     GameObject* speedtestbutton = nullptr;
+    GameObject* taketaxibutton = nullptr;
+    Text* taxiclock = nullptr;
     GameObject* rideforcashbutton = nullptr;
     GameObject* policealarmpanel = nullptr;  // holds the cancel button
     GameObject* cancelbutton = nullptr;
@@ -47,8 +51,9 @@ struct CityMissionHud {
 // are bound by the zones and missions that use them.
 CityMissionHud makeCityMissionHud(Scene& s, int canvasOrder = 11);
 
-// The four mission zones and the speed-test zone, bound to the HUD's
-// buttons; the speed test drives `speedometer`.
+// The four mission zones, the speed-test zone and the taxi starters with
+// their manager, bound to the HUD's buttons; the speed test drives
+// `speedometer`.
 void makeCityZones(Scene& s, const CityPlan& plan, CityMissionHud& hud, Text* speedometer);
 
 // The speed test's stages: rising speeds (km/h) held for rising times (s),

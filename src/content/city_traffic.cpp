@@ -116,6 +116,7 @@ struct Maker {
         auto& agent = car.root->addComponent<NavAgent>();
         agent.speed = 11;
         agent.stoppingDistance = 9;  // follows, does not ram
+        agent.unstickSeconds = 0;    // a follower comes no nearer a leader at its own speed: that is not stuck
         car.root->addComponent<aicarnavmeshonly>().Target = &target;
         policeCallVolume(s, car, carIndex);
         out.navCars.push_back(car.root);
@@ -139,8 +140,8 @@ struct Maker {
         car.ai->m_Driving = true;
         car.ai->m_LateralWanderDistance = 0.4f;
         car.ai->m_CautiousSpeedFactor = 0.35f;
-        car.agent->speed = 24;
-        car.agent->stoppingDistance = 4;
+        car.agent->speed = 17;
+        car.agent->stoppingDistance = 6;  // stops a car length behind the car it chases
         out.police = car.root;
 
         // The chase target two levels below the police car: the driver
@@ -166,7 +167,6 @@ struct Maker {
         out.policeMarker = &marker;
         auto& pc = car.root->addComponent<policecar>();
         pc.mysprite = &marker;
-        policeCallVolume(s, car, kPoliceCarIndex);
     }
 
     // At the outer corners of the street grid, where a car that misses the

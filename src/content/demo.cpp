@@ -8,6 +8,8 @@
 #include "content/race_scene.h"
 #include "content/scenes/scenes.h"
 #include "platform/scene/engine.h"
+#include "platform/services/ads.h"
+#include "platform/services/ads_house.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_components.h"
@@ -15,6 +17,8 @@
 #include "racing/TrackOneRaceManager.h"
 #include "racing/gamemanager.h"
 #include "racing/transitscene.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/vehicle/nav_agent.h"
 
 namespace mivrel {
 
@@ -58,6 +62,7 @@ public:
             step_ = 0;
         }
         since_ += gameTime().deltaTime;
+        closeAdvert();
         if (!firstScene.empty() && scene == "mainmenu") {
             // Straight on from the menu to the scene asked for.
             say("starting at " + firstScene);
@@ -74,6 +79,15 @@ public:
     }
 
 private:
+    // A house advert over the screen is closed after a few seconds, as a
+    // player would, so the attract mode shows the game.
+    void closeAdvert() {
+        auto* house = dynamic_cast<HouseAdService*>(&AdService::get());
+        if (!house || !house->shownCard() || house->watchedSeconds() < 3) return;
+        say("advert: closed");
+        house->closeShownCard();
+    }
+
     // Runs `what` once `after` seconds into the current screen, as step `n`.
     template <class F>
     void at(int n, float after, F what) {
@@ -102,22 +116,35 @@ private:
         });
     }
 
+    // Drives the car to the race-tracks zone on the navigation mesh and
+    // presses the zone's button when it shows.
     void city() {
-        at(0, 3.0f, [&] {
-            // What the race-tracks zone does when its button is pressed: the
-            // car's place becomes the return point, and the race selection
-            // opens through the loading screen.
-            SettingsStore& settings = Engine::get().settings();
-            Vec3 p{1, 0, 1};
-            if (gamemanager::instace && gamemanager::instace->theplayer)
-                p = gamemanager::instace->theplayer->transform().position();
-            settings.setFloat("posx", p.x == 0 ? 0.01f : p.x);
-            settings.setFloat("posy", p.y);
-            settings.setFloat("posz", p.z);
-            settings.setString("loadingscene", "cellectscene");
-            say("city: into the race-tracks zone");
-            Engine::get().scenes().loadScene("loading");
+        GameObject* car = gamemanager::instace ? gamemanager::instace->theplayer : nullptr;
+        GameObject* zone = Engine::get().scene().find("racetrackszone");
+        if (!car || !zone) return;
+        at(0, 1.0f, [&] {
+            say("city: driving to the race-tracks zone");
+            NavAgent* agent = car->getComponent<NavAgent>();
+            if (!agent) agent = &car->addComponent<NavAgent>();
+            agent->setEnabled(true);
+            agent->setDestination(zone->transform().position());
         });
+        if (step_ == 1 && since_ > 90) {
+            // Held up for too long: carried the rest of the way.
+            ++step_;
+            say("city: carried to the zone");
+            car->transform().setPosition(zone->transform().position() + Vec3{0, 0.3f, 0});
+            if (auto* body = car->getComponent<Rigidbody>()) body->setVelocity({});
+        }
+        if (step_ >= 1 && step_ < 3) {
+            GameObject* button = Engine::get().scene().find("racetracksbutton");
+            if (button && button->activeInHierarchy()) {
+                step_ = 3;
+                if (auto* agent = car->getComponent<NavAgent>()) agent->setEnabled(false);
+                say("city: race-tracks zone after " + std::to_string(int(since_)) + " s: race tracks");
+                press("racetracksbutton");
+            }
+        }
     }
 
     void selection() {

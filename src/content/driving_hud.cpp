@@ -117,7 +117,8 @@ DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& given, int canvasOr
         labelByKey(*hud.leave, "exit");
 
         // Icons where the word table has no word.
-        hud.recover = &makeButton(s, "recover", c, at(kTopLeft, {kMargin * 3 + 300, -kMargin}, {84, 64}), "\u21BA",
+        // Beside the speed readout: the top of the screen is the scenes' own (race and mission boards).
+        hud.recover = &makeButton(s, "recover", c, at(kBottom, {170, kMargin}, {84, 64}), "\u21BA",
                                   a.recover, uicolors::kButtonDark, 36);
         auto horn = a.horn;
         hud.horn = &makeHoldButton(s, "horn", t, at(kBottomLeft, {kMargin, kMargin * 2 + kSteer.y}, {kSteer.x, 70}),

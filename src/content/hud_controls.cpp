@@ -86,6 +86,12 @@ void HudControls::update() {
         if (touchControls->activeSelf() != touch) touchControls->setActive(touch);
     }
     if (!camera) return;
+    // The controls went to another car (the camera found its car, or moved
+    // to a truck): keys still held press again for it.
+    if (camera->target != driven_) {
+        driven_ = camera->target;
+        if (keys) keys->forgetHeld();
+    }
     // The headlights button glows while the lights are on.
     CarUserControl* car = camera->target ? camera->target->gameObject().getComponent<CarUserControl>() : nullptr;
     const bool lights = car && car->rightfrontlight && car->rightfrontlight->activeSelf();

@@ -57,6 +57,7 @@ private:
     void applyLayout();
     bool twoSide_ = false, autoAccel_ = false, braking_ = false;
     bool lightsShown_ = false;
+    const Transform* driven_ = nullptr;  // the car the camera followed last frame
     int presetShown_ = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "content/mission_scene.h"
 
+#include <SDL_gamecontroller.h>
 #include <SDL_keycode.h>
 
 #include "content/chase_camera_start.h"
@@ -146,7 +147,8 @@ TopDownAssist& makeAssistView(Scene& s, MissionBase& base, MissionUi& ui) {
     // Under the lights and camera-distance buttons of the driving HUD.
     makeMissionButton(s, ui, "assistbutton", at(kTopRight, {-24, -100}, {120, 64}), "\u25A3 TOP", "",
                       [a] { a->toggle(); }, {0.16f, 0.18f, 0.24f, 0.8f}, 22);
-    ui.keys->addAction({InputCode::key(SDLK_t)}, [a] { a->toggle(); });
+    ui.keys->addAction({InputCode::key(SDLK_t), InputCode::padButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER)},
+                       [a] { a->toggle(); });
     return assist;
 }
 

@@ -55,7 +55,7 @@ GameObject& makeMissionButton(Scene& s, MissionUi& ui, const std::string& name, 
 Text& makeMissionReadout(Scene& s, MissionUi& ui, const std::string& name, UiPlace place, const std::string& caption);
 
 // The assist view on the mission's camera, with its button (under the
-// camera-distance buttons) and its key, T.
+// camera-distance buttons), its key, T, and the controller's left shoulder.
 TopDownAssist& makeAssistView(Scene& s, MissionBase& base, MissionUi& ui);
 
 }  // namespace mivrel

@@ -57,10 +57,12 @@ void PauseMenu::showOptions() {
     if (hud && autoAccelToggle) autoAccelToggle->setIsOn(hud->autoAccelerate(), false);
     if (keyOptions) keyOptions->refresh();
     optionsPanel->setActive(true);
+    if (box) box->setActive(false);
 }
 
 void PauseMenu::hideOptions() {
     if (optionsPanel) optionsPanel->setActive(false);
+    if (box) box->setActive(true);
 }
 
 void PauseMenu::leaveGame() {
@@ -94,13 +96,14 @@ PauseParts makePauseMenu(Scene& s, Transform& hud, InputBindings* drivingKeys, s
     menu.leave = std::move(leave);
     menu.hud = controls;
 
-    parts.pauseButton = &makeButton(s, "pause", &hud, at(kTop, {0, -24}, {84, 64}), "\u2016", [m] { m->pause(); },
+    parts.pauseButton = &makeButton(s, "pause", &hud, at(kBottom, {-170, 24}, {84, 64}), "\u2016", [m] { m->pause(); },
                                     uicolors::kButtonDark, 34);
 
     // A dim backdrop over the whole screen takes every click meant for the HUD.
     GameObject& panel = makeCanvasPanel(s, "pause panel", &canvas.transform(), stretch(0), {0, 0, 0, 0.55f}, false);
     menu.panel = &panel;
     GameObject& box = makeCanvasPanel(s, "box", &panel.transform(), at(kCenter, {0, 0}, {420, 380}));
+    menu.box = &box;
     makeText(s, "title", &box.transform(), at(kTop, {0, -20}, {380, 70}), "\u2016", 54, uicolors::kAccent);
     GameObject& resume = makeButton(s, "resume", &box.transform(), at(kTop, {0, -100}, {340, 72}), "\u25B6",
                                     [m] { m->resume(); }, uicolors::kGood, 40);

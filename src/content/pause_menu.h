@@ -22,6 +22,7 @@ class Toggle;
 class PauseMenu : public Behaviour {
 public:
     GameObject* panel = nullptr;         // resume, options, leave
+    GameObject* box = nullptr;           // resume, options and leave (hidden under the options)
     GameObject* optionsPanel = nullptr;  // the sound switches
     InputBindings* drivingKeys = nullptr;
     std::function<void()> releaseControls;  // steering, pedal and handbrake let go

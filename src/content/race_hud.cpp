@@ -14,8 +14,9 @@ void makeRaceHud(Scene& s, TrackOneRaceManager& race, RaceStandings& standings, 
     GameObject& canvas = makeCanvas(s, "race hud", canvasOrder);
     Transform* c = &canvas.transform();
 
-    // Lap: "LAP 1 / 3" and three lights under it.
-    GameObject& lapPanel = makeCanvasPanel(s, "lappanel", c, at(kTop, {0, -16}, {250, 104}));
+    // Lap: "LAP 1 / 3" and three lights under it, below the reload and leave
+    // buttons (the pause button has the top middle).
+    GameObject& lapPanel = makeCanvasPanel(s, "lappanel", c, at(kTopLeft, {24, -104}, {250, 104}));
     Transform* lp = &lapPanel.transform();
     makeText(s, "laplabel", lp, at(kTopLeft, {18, -6}, {80, 50}), "LAP", 26, uicolors::kTextDim, TextAlign::MiddleLeft);
     GameObject& lapNum = makeText(s, "curlapnum", lp, at(kTop, {10, -4}, {60, 54}), "1", 44, uicolors::kAccent);

@@ -64,17 +64,18 @@ GameObject& makeYardWall(Scene& s, Vec3 from, Vec3 to, float height, float thick
 }
 
 GameObject& makeContainer(Scene& s, Vec3 base, float yaw, Color paint, Vec3 size) {
-    // Corrugated sides: vertical ribs, a shade darker, every 0.6 m.
+    // Corrugated sides: vertical ribs, a shade darker, every 1.5 m (more
+    // cost the software rasteriser triangles that hardly show).
     MeshBuilder b;
     const Color dark{paint.r * 0.72f, paint.g * 0.72f, paint.b * 0.72f, 1};
     b.setColor(paint);
     b.box({0, size.y / 2, 0}, size);
     b.setColor(dark);
-    const int ribs = static_cast<int>(size.z / 0.6f);
+    const int ribs = static_cast<int>(size.z / 1.5f);
     for (int i = 1; i < ribs; ++i) {
         const float z = -size.z / 2 + i * size.z / ribs;
         for (float side : {-1.f, 1.f})
-            b.box({side * (size.x / 2 + 0.03f), size.y / 2, z}, {0.06f, size.y * 0.92f, 0.14f}, {},
+            b.box({side * (size.x / 2 + 0.03f), size.y / 2, z}, {0.08f, size.y * 0.92f, 0.3f}, {},
                   side > 0 ? MeshBuilder::kPosX | MeshBuilder::kPosZ | MeshBuilder::kNegZ
                            : MeshBuilder::kNegX | MeshBuilder::kPosZ | MeshBuilder::kNegZ);
     }

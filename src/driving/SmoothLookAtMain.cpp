@@ -27,6 +27,11 @@ constexpr float kPivotHeight = 1.8f;     // metres over the car's ground point: 
 constexpr float kWallMargin = 0.45f;     // kept between the camera and what blocks it
 constexpr float kThinWidth = 1.2f;       // narrower than this across (m): a post, a trunk
 constexpr int kMaxSkips = 6;             // things passed through on one line
+// Pushed in closer than this to the car (backed against a wall), the camera
+// looks down on it from above instead of from its roof.
+constexpr float kMinSight = 3.5f;
+constexpr float kAboveHeight = 3.2f;     // over the pivot
+constexpr float kAboveBack = 1.6f;       // towards where it wanted to be
 
 // Crash shake.
 constexpr float kShakeSeconds = 0.45f;
@@ -163,17 +168,31 @@ Vec3 SmoothLookAtMain::keepInSight(Vec3 wanted) const {
     const float length = line.length();
     if (length < 1e-3f) return wanted;
     const Vec3 dir = line / length;
-    // Walk the line from the car out, stepping past what the camera may see through.
-    float from = 0;
+    const float free = clearDistance(*world, pivot, dir, length);
+    if (free >= length) return wanted;
+    if (free >= kMinSight) return pivot + dir * free;
+    // Backed against a wall: from above the car, if that is in sight.
+    Vec3 back{dir.x, 0, dir.z};
+    back = back.sqrLength() > 1e-6f ? back.normalized() : Vec3{};
+    const Vec3 above = pivot + Vec3::up() * kAboveHeight + back * kAboveBack;
+    const Vec3 toAbove = above - pivot;
+    const float aboveLength = toAbove.length();
+    if (clearDistance(*world, pivot, toAbove / aboveLength, aboveLength) >= aboveLength) return above;
+    return pivot + dir * free;
+}
+
+float SmoothLookAtMain::clearDistance(const PhysicsWorld& world, Vec3 from, Vec3 dir, float length) {
+    // Walk the line out, stepping past what the camera may see through.
+    float start = 0;
     for (int i = 0; i < kMaxSkips; ++i) {
         RaycastHit hit;
-        if (!world->raycast(pivot + dir * from, dir, length + kWallMargin - from, hit)) return wanted;
-        const float at = from + hit.distance;
+        if (!world.raycast(from + dir * start, dir, length + kWallMargin - start, hit)) return length;
+        const float at = start + hit.distance;
         const bool solid = hit.collider && !hit.rigidbody && !isThin(*hit.collider);
-        if (solid) return pivot + dir * std::max(at - kWallMargin, 0.0f);
-        from = at + 0.05f;
+        if (solid) return std::max(at - kWallMargin, 0.0f);
+        start = at + 0.05f;
     }
-    return wanted;
+    return length;
 }
 
 void SmoothLookAtMain::followView(float dt) {

@@ -12,7 +12,8 @@
 // behind solid static geometry (buildings, walls, the ground): it comes in
 // along the line towards the car and, once the way is free, its damping
 // eases it back out. Thin things (trees, lamp posts) and other cars may pass
-// between. A camera whose own collider has been switched off (in scenes
+// between; backed against a wall, it looks down on the car from above. A
+// camera whose own collider has been switched off (in scenes
 // with big trucks) passes through everything.
 #pragma once
 
@@ -24,6 +25,7 @@ namespace mivrel {
 class Camera;
 class CarUserControl;
 class Environment;
+class PhysicsWorld;
 
 class SmoothLookAtMain : public Behaviour {
 public:
@@ -82,6 +84,8 @@ private:
     void actionViewLate(float dt);
     Environment* sky();
 
+    // How far along `dir` from `from` (up to `length`) nothing solid stands.
+    static float clearDistance(const PhysicsWorld& world, Vec3 from, Vec3 dir, float length);
     void applyShake(float dt);
     void removeShake();
 

@@ -1,6 +1,6 @@
 #include "flow/adonstart.h"
 
-#include "content/ads_config.h"
+#include "flow/ads_config.h"
 #include "platform/audio/audio_source.h"
 #include "progress/alldata.h"
 

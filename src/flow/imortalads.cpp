@@ -1,6 +1,6 @@
 #include "flow/imortalads.h"
 
-#include "content/ads_config.h"
+#include "flow/ads_config.h"
 #include "platform/scene/scene.h"
 #include "platform/services/ads.h"
 

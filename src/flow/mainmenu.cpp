@@ -1,8 +1,9 @@
 #include "flow/mainmenu.h"
 
-#include "content/ads_config.h"
+#include "flow/ads_config.h"
 #include "driving/SmoothLookAtMain.h"
 #include "flow/clicksound.h"
+#include "flow/options.h"
 #include "garage/applycarlook.h"
 #include "platform/input/input_system.h"
 #include "platform/scene/engine.h"
@@ -86,7 +87,14 @@ void mainmenu::update() {
         Engine::get().scenes().loadScene("mainmenu");  // the menu starts again with the new score
     }
 
-    if (InputSystem::get().backKeyDown() && exitpanel) exitpanel->setActive(true);
+    // The back key closes what is open first (the exit panel, the options),
+    // and asks to leave only from the menu itself.
+    if (InputSystem::get().backKeyDown() && exitpanel) {
+        options* opts = exitpanel->activeSelf() ? nullptr : gameObject().scene().findObjectOfType<options>();
+        if (exitpanel->activeSelf()) exitpanel->setActive(false);
+        else if (opts && opts->optionspanel && opts->optionspanel->activeSelf()) opts->optionspanel->setActive(false);
+        else exitpanel->setActive(true);
+    }
 }
 
 void mainmenu::play() {

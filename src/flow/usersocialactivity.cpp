@@ -1,6 +1,6 @@
 #include "flow/usersocialactivity.h"
 
-#include "content/ads_config.h"
+#include "flow/ads_config.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
 #include "platform/services/android.h"

@@ -14,6 +14,7 @@
 #include "platform/ui/text.h"
 #include "progress/alldata.h"
 #include "progress/score.h"
+#include "racing/gamemanager.h"
 
 namespace mivrel {
 
@@ -72,6 +73,9 @@ void trucktestmanager::starttrucktest() {
     showText(infopanel, infotext, "find & move the trucks in time");
     if (SmoothLookAtMain* chase = chaseCamera(gameObject().scene()))
         originalcar = chase->target ? &chase->target->gameObject() : nullptr;
+    // Started within the camera's first tenth of a second, before it found
+    // the car: the controls must still come back to the player's car.
+    if (!originalcar && gamemanager::instace) originalcar = gamemanager::instace->theplayer;
 }
 
 void trucktestmanager::sweepCameraTo(GameObject* target) {

@@ -53,11 +53,11 @@ std::vector<int32_t> fourNumbers(const alldataformatter::Array& a) {
 }  // namespace
 
 void alldata::takeOver(const alldataformatter& f) {
-#define MIVREL_COPY(name) name = f.name;
+#define MIVREL_COPY(name, start) name = f.name;
     MIVREL_SAVED_INT32_FIELDS(MIVREL_COPY)
     MIVREL_SAVED_BOOL_FIELDS(MIVREL_COPY)
 #undef MIVREL_COPY
-#define MIVREL_FOUR(name) name = fourNumbers(f.name);
+#define MIVREL_FOUR(name, start) name = fourNumbers(f.name);
     MIVREL_SAVED_ARRAY_FIELDS(MIVREL_FOUR)
 #undef MIVREL_FOUR
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/scene/behaviour.h"
+#include "progress/saved_fields.h"
 
 namespace mivrel {
 
@@ -25,70 +26,19 @@ public:
     // The record of the run; set when the record is created.
     static alldata* Instance;
 
-    // Score: the in-game money.
-    int32_t allscore = 1000;
-    // Index 0 to 9 of the car that is driven and shown.
-    int32_t activecar = 0;
-    // Background music on.
-    bool backsound = true;
-    // Game sound on (global volume 1, else 0).
-    bool gamesound = true;
-    // Unlock flags of the nine colours, look items 0 to 8.
-    bool whitecolor = false;
-    bool blackcolor = false;
-    bool redcolor = false;
-    bool yellowcolor = false;
-    bool greencolor = false;
-    bool bluecolor = false;
-    bool purblecolor = false;
-    bool orangecolor = false;
-    bool graycolor = false;
-    // Unlock flags of the nineteen tyres, look items 9 to 27.
-    bool tire1 = false;
-    bool tire2 = false;
-    bool tire3 = false;
-    bool tire4 = false;
-    bool tire5 = false;
-    bool tire6 = false;
-    bool tire7 = false;
-    bool tire8 = false;
-    bool tire9 = false;
-    bool tire10 = false;
-    bool tire11 = false;
-    bool tire12 = false;
-    bool tire13 = false;
-    bool tire14 = false;
-    bool tire15 = false;
-    bool tire16 = false;
-    bool tire17 = false;
-    bool tire18 = false;
-    bool tire19 = false;
-    // Unlock flags of the eleven styles, look items 28 to 38.
-    bool style0 = false;
-    bool style1 = false;
-    bool style2 = false;
-    bool style3 = false;
-    bool style4 = false;
-    bool style5 = false;
-    bool style6 = false;
-    bool style7 = false;
-    bool style8 = false;
-    bool style9 = false;
-    bool style10 = false;
-    // Per-car records: owned flag, colour, tyres, style. Always four numbers
-    // (a save file's arrays are brought to four when it is read).
-    std::vector<int32_t> car0{1, 1, 0, 0};
-    std::vector<int32_t> car1{0, 0, 0, 0};
-    std::vector<int32_t> car2{0, 0, 0, 0};
-    std::vector<int32_t> car3{0, 0, 0, 0};
-    std::vector<int32_t> car4{0, 0, 0, 0};
-    std::vector<int32_t> car5{0, 0, 0, 0};
-    std::vector<int32_t> car6{0, 0, 0, 0};
-    std::vector<int32_t> car7{0, 0, 0, 0};
-    std::vector<int32_t> car8{0, 0, 0, 0};
-    std::vector<int32_t> car9{0, 0, 0, 0};
-    // Challenges won, in order, on track t (0 to 3 for "track1" to "track4").
-    std::vector<int32_t> raceprogress{0, 0, 0, 0};
+    // The saved fields, with their start values (progress/saved_fields.h
+    // says what each one is). Arrays always hold four numbers: a save file's
+    // arrays are brought to four when it is read.
+#define MIVREL_DECLARE_INT32(name, start) int32_t name = start;
+#define MIVREL_DECLARE_BOOL(name, start) bool name = start;
+#define MIVREL_DECLARE_ARRAY(name, start) std::vector<int32_t> name{MIVREL_SAVED_START start};
+    MIVREL_SAVED_INT32_FIELDS(MIVREL_DECLARE_INT32)
+    MIVREL_SAVED_BOOL_FIELDS(MIVREL_DECLARE_BOOL)
+    MIVREL_SAVED_ARRAY_FIELDS(MIVREL_DECLARE_ARRAY)
+#undef MIVREL_DECLARE_INT32
+#undef MIVREL_DECLARE_BOOL
+#undef MIVREL_DECLARE_ARRAY
+
     // When true, the file is written on the record's next frame. Not saved.
     bool savenow = false;
 

@@ -21,11 +21,11 @@ alldataformatter::Array share(const std::vector<int32_t>& v) {
 }  // namespace
 
 alldataformatter::alldataformatter(const alldata& r) {
-#define MIVREL_COPY(name) name = r.name;
+#define MIVREL_COPY(name, start) name = r.name;
     MIVREL_SAVED_INT32_FIELDS(MIVREL_COPY)
     MIVREL_SAVED_BOOL_FIELDS(MIVREL_COPY)
 #undef MIVREL_COPY
-#define MIVREL_SHARE(name) name = share(r.name);
+#define MIVREL_SHARE(name, start) name = share(r.name);
     MIVREL_SAVED_ARRAY_FIELDS(MIVREL_SHARE)
 #undef MIVREL_SHARE
 }
@@ -33,9 +33,9 @@ alldataformatter::alldataformatter(const alldata& r) {
 std::vector<uint8_t> alldataformatter::serialize() const {
     std::vector<nrbf::WriteMember> members;
     members.reserve(54);
-#define MIVREL_INT(name) members.push_back(nrbf::WriteMember::ofInt32(#name, name));
-#define MIVREL_BOOL(name) members.push_back(nrbf::WriteMember::ofBoolean(#name, name));
-#define MIVREL_ARRAY(name) members.push_back(nrbf::WriteMember::ofInt32Array(#name, name.get()));
+#define MIVREL_INT(name, start) members.push_back(nrbf::WriteMember::ofInt32(#name, name));
+#define MIVREL_BOOL(name, start) members.push_back(nrbf::WriteMember::ofBoolean(#name, name));
+#define MIVREL_ARRAY(name, start) members.push_back(nrbf::WriteMember::ofInt32Array(#name, name.get()));
     MIVREL_SAVED_INT32_FIELDS(MIVREL_INT)
     MIVREL_SAVED_BOOL_FIELDS(MIVREL_BOOL)
     MIVREL_SAVED_ARRAY_FIELDS(MIVREL_ARRAY)
@@ -155,9 +155,9 @@ SaveFileRead alldataformatter::deserialize(const uint8_t* data, size_t size) {
     }
     alldataformatter f;
     FieldReader fr(*cls);
-#define MIVREL_INT(name) fr.int32(#name, f.name);
-#define MIVREL_BOOL(name) fr.boolean(#name, f.name);
-#define MIVREL_ARRAY(name) fr.array(#name, f.name);
+#define MIVREL_INT(name, start) fr.int32(#name, f.name);
+#define MIVREL_BOOL(name, start) fr.boolean(#name, f.name);
+#define MIVREL_ARRAY(name, start) fr.array(#name, f.name);
     MIVREL_SAVED_INT32_FIELDS(MIVREL_INT)
     MIVREL_SAVED_BOOL_FIELDS(MIVREL_BOOL)
     MIVREL_SAVED_ARRAY_FIELDS(MIVREL_ARRAY)
@@ -176,9 +176,9 @@ SaveFileRead alldataformatter::deserialize(const uint8_t* data, size_t size) {
 std::string alldataformatter::describe() const {
     std::string s;
     s.reserve(800);
-#define MIVREL_INT(name) s += #name "=" + std::to_string(name) + "\n";
-#define MIVREL_BOOL(name) s += #name "=" + std::string(name ? "true" : "false") + "\n";
-#define MIVREL_ARRAY(name)                                         \
+#define MIVREL_INT(name, start) s += #name "=" + std::to_string(name) + "\n";
+#define MIVREL_BOOL(name, start) s += #name "=" + std::string(name ? "true" : "false") + "\n";
+#define MIVREL_ARRAY(name, start)                                         \
     s += #name "=";                                                \
     if (!name) s += "null";                                        \
     else                                                           \

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "progress/saved_fields.h"
+
 namespace mivrel {
 
 class alldata;
@@ -24,60 +26,17 @@ public:
     // The class name the save file's root object carries.
     static constexpr const char* kClassName = "alldataformatter";
 
-    int32_t allscore = 0;
-    int32_t activecar = 0;
-    bool backsound = false;
-    bool gamesound = false;
-    bool whitecolor = false;
-    bool blackcolor = false;
-    bool redcolor = false;
-    bool yellowcolor = false;
-    bool greencolor = false;
-    bool bluecolor = false;
-    bool purblecolor = false;
-    bool orangecolor = false;
-    bool graycolor = false;
-    bool tire1 = false;
-    bool tire2 = false;
-    bool tire3 = false;
-    bool tire4 = false;
-    bool tire5 = false;
-    bool tire6 = false;
-    bool tire7 = false;
-    bool tire8 = false;
-    bool tire9 = false;
-    bool tire10 = false;
-    bool tire11 = false;
-    bool tire12 = false;
-    bool tire13 = false;
-    bool tire14 = false;
-    bool tire15 = false;
-    bool tire16 = false;
-    bool tire17 = false;
-    bool tire18 = false;
-    bool tire19 = false;
-    bool style0 = false;
-    bool style1 = false;
-    bool style2 = false;
-    bool style3 = false;
-    bool style4 = false;
-    bool style5 = false;
-    bool style6 = false;
-    bool style7 = false;
-    bool style8 = false;
-    bool style9 = false;
-    bool style10 = false;
-    Array car0;
-    Array car1;
-    Array car2;
-    Array car3;
-    Array car4;
-    Array car5;
-    Array car6;
-    Array car7;
-    Array car8;
-    Array car9;
-    Array raceprogress;
+    // The saved fields (progress/saved_fields.h), empty: zeros, falses and
+    // null arrays.
+#define MIVREL_DECLARE_INT32(name, start) int32_t name = 0;
+#define MIVREL_DECLARE_BOOL(name, start) bool name = false;
+#define MIVREL_DECLARE_ARRAY(name, start) Array name;
+    MIVREL_SAVED_INT32_FIELDS(MIVREL_DECLARE_INT32)
+    MIVREL_SAVED_BOOL_FIELDS(MIVREL_DECLARE_BOOL)
+    MIVREL_SAVED_ARRAY_FIELDS(MIVREL_DECLARE_ARRAY)
+#undef MIVREL_DECLARE_INT32
+#undef MIVREL_DECLARE_BOOL
+#undef MIVREL_DECLARE_ARRAY
 
     // Empty: zeros, falses and null arrays (what a reader fills in).
     alldataformatter() = default;

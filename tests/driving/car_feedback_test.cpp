@@ -5,9 +5,12 @@
 
 #include "content/crash_feedback.h"
 #include "content/models/car_models.h"
+#include "content/models/vehicle_models.h"
+#include "content/sounds/car_sounds.h"
 #include "content/tyre_marks.h"
 #include "driving/SmoothLookAtMain.h"
 #include "driving_test_support.h"
+#include "platform/audio/audio_source.h"
 #include "platform/input/input_system.h"
 #include "platform/render/renderer_components.h"
 
@@ -36,11 +39,11 @@ struct FeedbackFixture : DrivingFixture {
 };
 
 TEST(CarLamps, BrakeLampsWhileBrakingReversingLampsWhileReversing) {
-    for (int index = 0; index < 10; ++index) {
+    for (int index = 0; index <= 10; ++index) {  // the ten cars and the truck
         DrivingFixture f;
-        GameObject& model = makeCarModel(f.scene(), index);
-        EXPECT_NE(model.transform().find("brakelights"), nullptr) << "car " << index;
-        EXPECT_NE(model.transform().find("reverselights"), nullptr) << "car " << index;
+        GameObject& model = index < 10 ? makeCarModel(f.scene(), index) : makeTruckModel(f.scene());
+        EXPECT_NE(model.transform().find("brakelights"), nullptr) << "model " << index;
+        EXPECT_NE(model.transform().find("reverselights"), nullptr) << "model " << index;
     }
     FeedbackFixture f;
     EXPECT_FALSE(f.lit("brakelights"));
@@ -70,15 +73,19 @@ TEST(TyreMarks, AHandbrakeTurnLeavesMarksAndSmokeThatFade) {
     f.driveTo(45);
     f.car.user->right();
     f.car.user->breakin();
-    bool smoked = false;
+    bool smoked = false, squealed = false;
     float slip = 0;
+    CarSounds* sounds = f.scene().findModule<CarSounds>();
+    ASSERT_NE(sounds, nullptr);
     for (int i = 0; i < 40; ++i) {
         f.steps(1);
+        for (const auto& v : sounds->voices()) squealed |= v.car && v.squeal->isPlaying();
         WheelHit hit;
         if (f.car.wheels[2]->getGroundHit(hit)) slip = std::max(slip, std::hypot(hit.forwardSlip, hit.sidewaysSlip));
         smoked |= f.car.root->transform().find("tyre smoke")->gameObject().getComponent<ParticleSystem>()->isPlaying();
     }
     EXPECT_TRUE(smoked) << "rear slip up to " << slip;
+    EXPECT_TRUE(squealed) << "the tyres slid without a sound";
     SkidMarks* marks = f.scene().findModule<SkidMarks>();
     ASSERT_NE(marks, nullptr);
     EXPECT_GT(marks->segmentCount(), 10);
@@ -89,6 +96,7 @@ TEST(TyreMarks, AHandbrakeTurnLeavesMarksAndSmokeThatFade) {
     f.car.user->breakout();
     f.car.user->nothing1();
     f.seconds(3);  // rolls out of the slide
+    for (const auto& v : sounds->voices()) EXPECT_FALSE(v.squeal->isPlaying());
     const int laid = marks->segmentCount();
     f.seconds(SkidMarks::kFadeSeconds);
     EXPECT_EQ(marks->segmentCount(), laid);

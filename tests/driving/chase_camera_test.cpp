@@ -265,6 +265,9 @@ TEST(CameraLineOfSight, ReversedIntoABuildingTheCameraStaysOutside) {
     EXPECT_LT(f.car.root->transform().position().z, -2.5f);  // the car is at the wall
     EXPECT_GT(f.cameraZ(), -5.9f);
     EXPECT_LT(f.cameraZ(), f.car.root->transform().position().z);  // still behind the car
+    // No room behind: it looks down on the car from above, not from its roof.
+    EXPECT_GT(f.cam.transform().position().y, f.car.root->transform().position().y + 4);
+    EXPECT_LT(dot(f.cam.transform().forward(), Vec3::up()), -0.5f);
 }
 
 TEST(ChaseCamera, TurnsTheSkyAndTheSun) {

@@ -2,7 +2,12 @@
 // speed a script sets, then whole cars on the test circuit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "content/scenes/testcircuit.h"
 #include "driving/CarAIControl.h"
@@ -287,6 +292,28 @@ TEST(ComputerDriver, TheSameInputsGiveTheSameRaceTwice) {
     const uint64_t first = raceHash();
     const uint64_t second = raceHash();
     EXPECT_EQ(first, second);
+}
+
+// The race above, as it came out when the driving was last changed on
+// purpose. A change of the cars, the circuit, the drivers or the physics
+// changes it; so does a build that computes differently (the Release and
+// sanitized builds agree). To take a new race as the reference, run the test
+// with MIVREL_UPDATE_GOLDEN=1 and commit the file it writes.
+TEST(ComputerDriver, TheRaceIsTheStoredOne) {
+    const std::filesystem::path file = testData("golden/computer_race.txt");
+    char got[32];
+    std::snprintf(got, sizeof got, "%016llx", static_cast<unsigned long long>(raceHash()));
+    if (const char* update = std::getenv("MIVREL_UPDATE_GOLDEN"); update && *update) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << got << "\n";
+        GTEST_SKIP() << "stored " << got << " in " << file;
+    }
+    std::ifstream in(file);
+    std::string want;
+    ASSERT_TRUE(in >> want) << "no stored race in " << file;
+    EXPECT_EQ(got, want) << "the race on the test circuit came out differently. If the driving changed on "
+                            "purpose, run this test with MIVREL_UPDATE_GOLDEN=1 and commit "
+                         << file;
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ struct FirstLoopTest : ::testing::Test {
 
     void SetUp() override { AdService::install(ads); }
     void TearDown() override {
+        InputSystem::get().reset();  // it may hold buttons of the engine's scenes
         engine.reset();
-        InputSystem::get().reset();
         AdService::install(nullptr);
     }
 

@@ -68,16 +68,13 @@ struct RaceRoadTest : ::testing::Test {
     void click(const std::string& name) {
         testing::clickOn(engine->scenes(), testing::named(engine->scene(), name), kW, kH, [this] { frame(); });
     }
-    // The race-tracks zone's button: the car's place is the return point,
-    // and the race selection opens through the loading screen.
+    // Into the race-tracks zone of the city, and its button.
     void enterRaceTracksZone() {
-        const Vec3 p = gamemanager::instace->theplayer->transform().position();
-        SettingsStore& s = engine->settings();
-        s.setFloat("posx", p.x);
-        s.setFloat("posy", p.y);
-        s.setFloat("posz", p.z);
-        s.setString("loadingscene", "cellectscene");
-        engine->scenes().loadScene("loading");
+        GameObject& car = *gamemanager::instace->theplayer;
+        car.transform().setPosition(testing::named(engine->scene(), "racetrackszone").transform().position() +
+                                    Vec3{0, 0.3f, 0});
+        run(10);
+        click("racetracksbutton");
     }
     // Menu to the first track's new challenge, raced to its end.
     TrackOneRaceManager& raceTrack1() {
@@ -85,6 +82,8 @@ struct RaceRoadTest : ::testing::Test {
         waitFor("freeride1");
         enterRaceTracksZone();
         waitFor("cellectscene");
+        // The zone is the return point.
+        EXPECT_NE(engine->settings().getFloat("posx", 0), 0.0f);
         EXPECT_EQ(testing::named(engine->scene(), "allscoretext").getComponent<Text>()->text, "1000");
         click("racebutton");
         click("track1button");
@@ -158,7 +157,7 @@ TEST(Demo, PlaysTheRoadToItsEndOnItsOwnDataAndLeavesThePlayersAlone) {
     const std::string env = "XDG_DATA_HOME='" + (home.path() / "xdg").string() + "' ";
     const auto run = testing::runCommand(env + testing::gameCommand("--headless --demo"));
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    for (const char* step : {"main menu", "city: into the race-tracks zone", "race selection: track 1",
+    for (const char* step : {"main menu", "city: race-tracks zone", "race selection: track 1",
                              "track1: go", "race result: WON", "done: won"})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     EXPECT_EQ(slurp(playerSave), before);

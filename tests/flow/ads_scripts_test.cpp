@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "content/ads_config.h"
+#include "flow/ads_config.h"
 #include "flow/adonstart.h"
 #include "flow/imortalads.h"
 #include "platform/audio/audio_source.h"

@@ -44,11 +44,18 @@ TEST_F(LoadingTest, OpensTheSceneNamedUnderTheKeyAndKeepsTheKey) {
     EXPECT_EQ(engine->settings().getString("loadingscene"), "garage");
 }
 
-TEST_F(LoadingTest, AnUnknownSceneOpensTheMainMenu) {
-    engine->settings().setString("loadingscene", "nosuchscene");
-    engine->scenes().openNow("loading");
-    frames(3);
-    EXPECT_EQ(activated, (std::vector<std::string>{"loading", "mainmenu"}));
+// With no scene under the key (its default is the empty name) or an unknown
+// one, the screen does not leave the player on its dots: the menu opens.
+TEST_F(LoadingTest, NoOrAnUnknownSceneOpensTheMainMenu) {
+    for (const char* key : {"", "nosuchscene"}) {
+        SCOPED_TRACE(key);
+        if (*key) engine->settings().setString("loadingscene", key);
+        else ASSERT_FALSE(engine->settings().hasKey("loadingscene"));  // a fresh store
+        activated.clear();
+        engine->scenes().openNow("loading");
+        frames(3);
+        EXPECT_EQ(activated, (std::vector<std::string>{"loading", "mainmenu"}));
+    }
 }
 
 // The loading screen over a scene whose build waits at a gate: frames go on

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/ads_config.h"
+#include "flow/ads_config.h"
 #include "flow/usersocialactivity.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "content/ads_config.h"
+#include "flow/ads_config.h"
 #include "content/game_content.h"
 #include "content/scenes/scenes.h"
 #include "driving/SmoothLookAtMain.h"
@@ -30,7 +30,7 @@
 #include "progress/alldata.h"
 #include "progress/saveandload.h"
 #include "canvas_test_support.h"
-#include "test_support.h"
+#include "game_test_support.h"
 
 namespace mivrel {
 namespace {
@@ -38,39 +38,27 @@ namespace {
 constexpr float kFrame = 1.0f / 30;
 constexpr int kW = 1280, kH = 720;
 
-struct MainMenuTest : testing::EngineTest {
+struct MainMenuTest : testing::GameTest {
     std::shared_ptr<ScriptedAdService> ads = std::make_shared<ScriptedAdService>();
     std::shared_ptr<DesktopPlatform> desktop = std::make_shared<DesktopPlatform>();
 
+    MainMenuTest() { frameTime = kFrame; }
     void SetUp() override {
         AdService::install(ads);
         desktop->urlOpener = [](const std::string&) {};
         desktop->pictureOpener = [](const std::string&) {};
         AndroidPlatform::install(desktop);
-        InputSystem::get().reset();
-        registerGameScenes(engine->scenes());
-        engine->scenes().openNow(kStartupScene);
-        for (int i = 0; i < 100 && engine->scenes().activeSceneName() != "mainmenu"; ++i) frame();
-        ASSERT_EQ(engine->scenes().activeSceneName(), "mainmenu");
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         // Past the first save of a fresh start, so the save file only
         // changes when the menu saves.
-        for (int i = 0; i < 40; ++i) frame();
+        run(40);
         ASSERT_TRUE(saveandload::load().has_value());
     }
-    void beforeEngine() override { InputSystem::get().reset(); }
     void afterEngine() override {
         AdService::install(nullptr);
         AndroidPlatform::install(nullptr);
     }
 
-    // One frame, as the window runs it: input first.
-    void frame() {
-        InputSystem::get().beginFrame(engine->scenes(), kW, kH);
-        engine->frame(kFrame);
-    }
-    void run(int n) {
-        for (int i = 0; i < n; ++i) frame();
-    }
     mainmenu* menu() { return engine->scene().findObjectOfType<mainmenu>(); }
     alldata& record() { return *alldata::Instance; }
     int32_t savedScore() { return saveandload::load().value().allscore; }
@@ -161,7 +149,7 @@ TEST_F(MainMenuTest, OnlyTheLiveMenuHearsTheVideo) {
 // for five seconds, press the card's close button.
 TEST_F(MainMenuTest, HouseAdvertWatchedToTheEndPays) {
     auto house = std::make_shared<HouseAdService>(
-        std::vector<HouseAdCard>{{std::make_shared<Image>(8, 4, "car"), "a line", nullptr}});
+        std::vector<HouseAdCard>{{std::make_shared<Image>(8, 4, "car"), "a line", nullptr, nullptr}});
     AdService::install(house);
     reopen();
     const int32_t before = record().allscore;
@@ -241,6 +229,30 @@ TEST_F(MainMenuTest, TheBackKeyAsksBeforeLeaving) {
     EXPECT_NE(savedScore(), record().allscore);
 }
 
+// The free-score button clicks as the ways on do; the exit panel's buttons
+// make no sound (one hides the panel, the other leaves at once).
+TEST_F(MainMenuTest, TheFreeScoreButtonClicksAndTheExitPanelsButtonsDoNot) {
+    ads->video->loaded = true;
+    reopen();
+    AudioSource* click = soundObjectSource(1);
+    ASSERT_NE(click, nullptr);
+    const int before = click->playCount;
+    clickOn(*menu()->morescore);
+    EXPECT_EQ(click->playCount, before + 1);
+    EXPECT_EQ(ads->video->showCount, 1);
+
+    for (const char* button : {"cancelbutton", "exitbutton"}) {
+        SCOPED_TRACE(button);
+        InputSystem::get().keyDown(SDLK_ESCAPE);
+        frame();
+        InputSystem::get().keyUp(SDLK_ESCAPE);
+        ASSERT_TRUE(menu()->exitpanel->activeSelf());
+        clickOn(named(button));
+        EXPECT_EQ(click->playCount, before + 1);
+    }
+    EXPECT_TRUE(engine->quitRequested());
+}
+
 TEST_F(MainMenuTest, ThePanelShieldsTheButtonsBehindIt) {
     InputSystem::get().keyDown(SDLK_ESCAPE);
     frame();
@@ -249,6 +261,29 @@ TEST_F(MainMenuTest, ThePanelShieldsTheButtonsBehindIt) {
     clickOn(play);
     EXPECT_EQ(engine->scenes().activeSceneName(), "mainmenu");
     EXPECT_EQ(engine->settings().getString("loadingscene"), "mainmenu");
+}
+
+TEST_F(MainMenuTest, EscapeClosesWhatIsOpenFirstAndOpenOptionsShieldTheMenu) {
+    auto escape = [this] {
+        InputSystem::get().keyDown(SDLK_ESCAPE);
+        frame();
+        InputSystem::get().keyUp(SDLK_ESCAPE);
+        frame();
+    };
+    GameObject* exit = menu()->exitpanel;
+    GameObject& options = named("optionspanel");
+    clickOn(named("optionsbutton"));
+    ASSERT_TRUE(options.activeSelf());
+    clickOn(named("playbutton"));  // under the open options: nothing happens
+    EXPECT_EQ(engine->settings().getString("loadingscene"), "mainmenu");
+    escape();
+    EXPECT_FALSE(options.activeSelf());
+    EXPECT_FALSE(exit->activeSelf());  // the options closed, nothing more
+    escape();
+    EXPECT_TRUE(exit->activeSelf());
+    escape();
+    EXPECT_FALSE(exit->activeSelf());  // Escape again takes the question back
+    EXPECT_FALSE(engine->quitRequested());
 }
 
 // ------------------------------------------------------------- the ways on

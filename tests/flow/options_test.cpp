@@ -2,6 +2,8 @@
 // start-up, loading and main-menu scenes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "content/game_content.h"
 #include "flow/clicksound.h"
 #include "flow/options.h"
@@ -12,32 +14,18 @@
 #include "platform/ui/ui_components.h"
 #include "progress/alldata.h"
 #include "progress/saveandload.h"
-#include "test_support.h"
+#include "game_test_support.h"
 
 namespace mivrel {
 namespace {
 
-struct OptionsTest : testing::EngineTest {
-    InputSystem& in = InputSystem::get();
-
+struct OptionsTest : testing::GameTest {
     void SetUp() override {
-        in.reset();
-        registerGameScenes(engine->scenes());
-        engine->scenes().openNow(kStartupScene);
-        ASSERT_NO_FATAL_FAILURE(reachMainMenu());
-    }
-    void beforeEngine() override { in.reset(); }
-    void afterEngine() override { AudioListener::setVolume(1); }
-    void frame() {
-        in.beginFrame(engine->scenes(), 1280, 720);
-        engine->frame(1.0f / 60);
-    }
-    void reachMainMenu() {
-        for (int i = 0; i < 20 && (engine->scenes().activeSceneName() != "mainmenu" || !opts()); ++i) frame();
-        ASSERT_EQ(engine->scenes().activeSceneName(), "mainmenu");
-        ASSERT_NE(opts(), nullptr) << "the main menu has no options panel";
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
+        ASSERT_TRUE(until([this] { return opts() != nullptr; }, 20)) << "the main menu has no options panel";
         frame();  // past the menu's first frame: start() has run
     }
+    void afterEngine() override { AudioListener::setVolume(1); }
     options* opts() { return engine->scene().findObjectOfType<options>(); }
     AudioSource* music() { return soundObjectSource(0); }
     AudioSource* clickSource() { return soundObjectSource(1); }
@@ -80,8 +68,13 @@ TEST_F(OptionsTest, MusicOffAndOkReopensTheMenuWithoutMusicAndSavesTheChoice) {
     EXPECT_TRUE(music()->isPlaying());  // heard differently only from the next scene start
 
     GameObject* ok = nullptr;
-    for (Transform* t : opts()->optionspanel->transform().children())
+    std::vector<Transform*> under{&opts()->optionspanel->transform()};
+    while (!under.empty() && !ok) {
+        Transform* t = under.back();
+        under.pop_back();
         if (t->gameObject().getComponent<Button>()) ok = &t->gameObject();
+        for (Transform* c : t->children()) under.push_back(c);
+    }
     ASSERT_TRUE(ok);
     tap(*ok);  // the menu reloads at the end of this frame
     frame();

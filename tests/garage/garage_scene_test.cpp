@@ -31,7 +31,7 @@
 #include "progress/alldata.h"
 #include "progress/saveandload.h"
 #include "canvas_test_support.h"
-#include "test_support.h"
+#include "game_test_support.h"
 
 namespace mivrel {
 namespace {
@@ -39,23 +39,19 @@ namespace {
 constexpr float kFrame = 1.0f / 30;
 constexpr int kW = 1280, kH = 720;
 
-struct GarageTest : testing::EngineTest {
+struct GarageTest : testing::GameTest {
     std::shared_ptr<ScriptedAdService> ads = std::make_shared<ScriptedAdService>();
 
+    GarageTest() { frameTime = kFrame; }
     void SetUp() override {
         AdService::install(ads);
-        InputSystem::get().reset();
-        registerGameScenes(engine->scenes());
-        engine->scenes().openNow(kStartupScene);
-        for (int i = 0; i < 100 && engine->scenes().activeSceneName() != "mainmenu"; ++i) frame();
-        ASSERT_EQ(engine->scenes().activeSceneName(), "mainmenu");
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         // Past the first save of a fresh start, so the file changes only
         // when the garage saves.
         run(40);
         ASSERT_TRUE(saveandload::load().has_value());
         open();
     }
-    void beforeEngine() override { InputSystem::get().reset(); }
     void afterEngine() override { AdService::install(nullptr); }
 
     // Opens the garage afresh and runs its first frame.
@@ -65,14 +61,6 @@ struct GarageTest : testing::EngineTest {
         frame();
         ASSERT_EQ(engine->scenes().activeSceneName(), "garage");
         ASSERT_NE(g(), nullptr);
-    }
-    // One frame, as the window runs it: input first.
-    void frame() {
-        InputSystem::get().beginFrame(engine->scenes(), kW, kH);
-        engine->frame(kFrame);
-    }
-    void run(int n) {
-        for (int i = 0; i < n; ++i) frame();
     }
     void runSeconds(double s) {
         double until = engine->time().time + s - 1e-6;

@@ -16,38 +16,20 @@
 #include "platform/ui/canvas.h"
 #include "progress/alldata.h"
 #include "racing/gamemanager.h"
-#include "test_support.h"
+#include "game_test_support.h"
 
 namespace mivrel::testing {
 
-struct CityDriveTest : ::testing::Test, EngineFixture {
-    InputSystem& in = InputSystem::get();
+struct CityDriveTest : GameTest {
     static constexpr float kDt = 1.0f / 60;
 
     void SetUp() override {
-        in.reset();
-        registerGameScenes(engine->scenes());
-        engine->scenes().openNow(kStartupScene);
-        for (int i = 0; i < 20 && engine->scenes().activeSceneName() != "mainmenu"; ++i) frame();
-        ASSERT_EQ(engine->scenes().activeSceneName(), "mainmenu");
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         ASSERT_NE(alldata::Instance, nullptr);
-    }
-    void TearDown() override { in.reset(); }
-
-    void frame() {
-        in.beginFrame(engine->scenes(), 1280, 720);
-        engine->frame(kDt);
-    }
-    void seconds(float s) {
-        for (int i = 0; i < int(s / kDt + 0.5f); ++i) frame();
     }
     // Runs frames until `done` holds or `limit` seconds have gone; whether it held.
     bool until(const std::function<bool()>& done, float limit) {
-        for (int i = 0; i < int(limit / kDt + 0.5f); ++i) {
-            if (done()) return true;
-            frame();
-        }
-        return done();
+        return GameTest::until(done, int(limit / kDt + 0.5f));
     }
     void openCity() {
         engine->scenes().openNow("freeride1");

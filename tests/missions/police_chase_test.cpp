@@ -44,12 +44,15 @@ TEST_F(PoliceTest, TouchingATrafficCarStartsAChase) {
     seconds(1);
     ASSERT_TRUE(patrolling());
     EXPECT_FALSE(named("policemarker")->activeSelf());
-    // Up behind a traffic car in its lane and into its back.
     GameObject* car = engine->scene().find("traffic0");
     ASSERT_NE(car, nullptr);
     const Vec3 f = car->transform().forward();
     placeCar(car->transform().position() - f * 14, f);
-    ASSERT_TRUE(holdUntil("up", [&] { return rides()->chaseOn(); }, 10)) << "the touch did not call the police";
+    // Up behind it and into its back, then off again: the touch is the
+    // player's car leaving the volume round the traffic car.
+    ASSERT_TRUE(holdUntil("up", [&] { return distance(car->transform().position(), player()->transform().position()) < 5; }, 10));
+    EXPECT_FALSE(rides()->chaseOn());
+    ASSERT_TRUE(holdUntil("down", [&] { return rides()->chaseOn(); }, 6)) << "the touch did not call the police";
     EXPECT_TRUE(showing("policealarmpanel"));
     EXPECT_EQ(info(), "police chase alert");
     holdUntil("down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.3f; }, 5);
@@ -67,8 +70,9 @@ TEST_F(PoliceTest, TouchingATrafficCarStartsAChase) {
 TEST_F(PoliceTest, ThePoliceCatchAStandingCarAndTheArrestCostsFiveHundredOnce) {
     alldata::Instance->allscore = 300;
     openCity();
-    // On a downtown street away from the police's place on its round.
-    standPlayerAt(plan.laneAlongZ(plan.blocksX / 2, plan.blocksZ / 2 + 1, 30));
+    // On a downtown street that no traffic route takes, away from the
+    // police's place on its round.
+    standPlayerAt(plan.laneAlongZ(plan.blocksX / 2 + 1, plan.blocksZ / 2 - 1, 30));
     seconds(1);
     rides()->callpolice();
     ASSERT_TRUE(until([&] { return !rides()->chaseOn(); }, 120)) << "no arrest; the police car is "

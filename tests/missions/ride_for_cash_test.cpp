@@ -68,20 +68,40 @@ TEST_F(RideTest, ATouchAfterTheCountdownStartedEndsTheRideWithoutPay) {
     openCity();
     seconds(0.5f);
     tap("rideforcashbutton");
+    // Fast for a few seconds in the westbound lane of the south street,
+    // which the traffic leaves free, so that the countdown runs.
+    const Vec3 free{plan.streetX(plan.blocksX - 1), 0, plan.streetZ(0) + plan.street / 4};
+    placeCar(free, {-1, 0, 0});
+    float lowest = 180;
+    auto watch = [&] { lowest = std::min(lowest, rides()->countdown); };
+    holdUntil(
+        "up",
+        [&] {
+            watch();
+            return rides()->countdown < 178;
+        },
+        10);
+    ASSERT_LT(lowest, 180) << "the countdown never started: the car was slow";
+    // Then up behind a traffic car, into its back and off again.
     GameObject* car = engine->scene().find("traffic0");
     ASSERT_NE(car, nullptr);
     const Vec3 f = car->transform().forward();
-    placeCar(car->transform().position() - f * 30, f);
-    float lowest = 180;
+    placeCar(car->transform().position() - f * 8, f);
     ASSERT_TRUE(holdUntil(
         "up",
         [&] {
-            lowest = std::min(lowest, rides()->countdown);
+            watch();
+            return distance(car->transform().position(), player()->transform().position()) < 5;
+        },
+        8));
+    ASSERT_TRUE(holdUntil(
+        "down",
+        [&] {
+            watch();
             return rides()->chaseOn();
         },
-        12))
+        6))
         << "no touch";
-    EXPECT_LT(lowest, 180) << "the countdown never started: the car was slow";
     EXPECT_FALSE(rides()->rideOn()) << "the ride went on after the touch";
     EXPECT_TRUE(showing("rideforcashbutton"));
     EXPECT_EQ(alldata::Instance->allscore, 10);

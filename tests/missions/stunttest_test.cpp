@@ -113,6 +113,21 @@ TEST_F(StuntTest, ACoinPaysOnceAndIsGoneForGood) {
     EXPECT_TRUE(coinThere(stunttestCoins()[1].name));
 }
 
+TEST_F(StuntTest, TheBridgeCarriesTheCarFromItsRampToItsFarEnd) {
+    openAndStart();
+    place(*player(), {0, 0, -78}, 0);
+    seconds(0.5f);
+    float heightMidway = 0;
+    holdWhile("up", [&] {
+        const Vec3 p = player()->transform().position();
+        if (p.z > -41 && p.z < -39) heightMidway = p.y;
+        return p.z < -10;
+    }, 15);
+    EXPECT_GT(heightMidway, 2.8f) << "the car was not on the deck in the middle of the bridge";
+    EXPECT_GT(player()->transform().position().z, -10) << "the car did not get across";
+    EXPECT_GT(player()->transform().up().y, 0.9f) << "the car came down on its side or roof";
+}
+
 TEST_F(StuntTest, OnlyAKeyHoldingOneRemovesACoin) {
     const auto& coins = stunttestCoins();
     const struct {

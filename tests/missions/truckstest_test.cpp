@@ -151,6 +151,13 @@ TEST_F(TrucksTest, AStoredLevelOutOfRangeGivesAPlayableLevel) {
     }
 }
 
+TEST_F(TrucksTest, StartedBeforeTheCameraFoundTheCarTheControlsStillComeBack) {
+    settings().setInt("trucktestlevel", 1);
+    open("truckstest");
+    click("startbutton");  // in the camera's first tenth of a second
+    EXPECT_EQ(manager().playerCar(), player());
+}
+
 TEST_F(TrucksTest, BeforeTheStartTheClockShowsNothingLeft) {
     open("truckstest");
     seconds(1);

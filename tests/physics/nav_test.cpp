@@ -103,6 +103,53 @@ TEST(NavMesh, BuiltBeforeTheFirstStepFromWhatIsThereThen) {
     EXPECT_FALSE(f.mesh().empty());
 }
 
+// Made in the background, the mesh comes in over its schedule of physics
+// steps, the tiles nearest `firstAround` first, and ends as the same mesh
+// a build at once makes.
+TEST(NavMesh, ABackgroundBuildComesInOnItsScheduleAndMatchesABuildAtOnce) {
+    int onceTiles = 0, oncePolygons = 0;
+    {
+        YardFixture once;
+        once.mesh().settings.tileCells = 32;
+        ASSERT_TRUE(once.mesh().build());
+        onceTiles = once.mesh().tileCount();
+        oncePolygons = once.mesh().polygonCount();
+    }
+
+    YardFixture f;
+    NavMeshSettings& s = f.mesh().settings;
+    s.tileCells = 32;
+    s.background = true;
+    s.backgroundSeconds = 1;
+    s.firstAround = {-25, 0, -25};
+    ASSERT_TRUE(f.mesh().startBackgroundBuild());
+    EXPECT_FALSE(f.mesh().built());
+    f.steps(2);
+    EXPECT_TRUE(f.mesh().built());
+    EXPECT_FALSE(f.mesh().complete());
+    Vec3 on;
+    EXPECT_TRUE(f.mesh().nearestPoint({-25, 0, -25}, on)) << "the corner asked for first is not in";
+    EXPECT_FALSE(f.mesh().nearestPoint({25, 0, 25}, on, 1)) << "the far corner came first";
+    f.steps(49);
+    EXPECT_TRUE(f.mesh().complete());
+    EXPECT_EQ(f.mesh().tileCount(), onceTiles);
+    EXPECT_EQ(f.mesh().polygonCount(), oncePolygons);
+}
+
+// Surfaces above the drive height (a pavement up its kerb) are left out.
+TEST(NavMesh, SurfacesAboveTheDriveHeightAreLeftOut) {
+    YardFixture f;
+    f.box("pavement", {-15, 0.075f, -15}, {20, 0.15f, 20});
+    NavMeshSettings& s = f.mesh().settings;
+    s.cellHeight = 0.05f;
+    s.agentMaxClimb = 0.1f;
+    s.maxDriveHeight = 0.05f;
+    ASSERT_TRUE(f.mesh().build());
+    Vec3 on;
+    EXPECT_FALSE(f.mesh().nearestPoint({-15, 0.15f, -15}, on, 1)) << "the pavement is on the mesh";
+    EXPECT_TRUE(f.mesh().nearestPoint({15, 0, -15}, on, 1));
+}
+
 TEST(NavAgent, TakesAnObjectToItsDestinationOnlyWhileSwitchedOn) {
     YardFixture f;
     GameObject& walker = f.scene().createObject("walker");

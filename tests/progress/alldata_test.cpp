@@ -67,10 +67,12 @@ TEST_F(AlldataTest, AFirstStartWritesTheFreshRecordOneSecondLater) {
     start();
     ASSERT_NE(alldata::Instance, nullptr);
     EXPECT_EQ(alldata::Instance->allscore, 1000);
-    frames(3, 0.25f);  // 0.75 s: not yet
+    // Frames of 1/256 s add up exactly: the last one before the second and
+    // the one that completes it.
+    frames(255, 1.0f / 256);
     EXPECT_FALSE(std::filesystem::exists(saveFile));
     EXPECT_TRUE(saves.empty());
-    frames(1, 0.25f);  // 1 s
+    frames(1, 1.0f / 256);  // 1 s
     EXPECT_EQ(saved(), readFixture("fresh.zorv"));
     EXPECT_EQ(saves, (std::vector<std::string>{"save " + saveFile.string()}));
     frames(20, 0.25f);

@@ -127,6 +127,17 @@ TEST_F(ControlsTest, ARemappedKeyDrivesAndTheMappingSurvivesARestart) {
     EXPECT_GT(controller->currentSpeed(), 3);
 }
 
+TEST_F(ControlsTest, AKeyHeldAsTheSceneOpensDrivesOnceTheCameraHasItsCar) {
+    in.keyDown(SDLK_UP);  // held from before the scene starts
+    registerGameScenes(engine->scenes());
+    engine->scenes().openNow("playground");
+    run(2);  // the camera finds its car after a tenth of a second
+    auto* user = engine->scene().findObjectOfType<CarUserControl>();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->pedal(), 1);
+    EXPECT_GT(user->car()->currentSpeed(), 5);
+}
+
 TEST(DrivingKeys, TextRoundTripsAndBadTextKeepsTheDefaults) {
     const DrivingKeys d = DrivingKeys::defaults();
     for (int s = 0; s < DrivingKeys::kSlots; ++s)

@@ -24,30 +24,15 @@
 #include "progress/alldata.h"
 #include "progress/saveandload.h"
 #include "racing/gamemanager.h"
-#include "test_support.h"
+#include "game_test_support.h"
 
 namespace mivrel {
 namespace {
 
-struct CityTest : testing::EngineTest {
-    InputSystem& in = InputSystem::get();
-
+struct CityTest : testing::GameTest {
     void SetUp() override {
-        in.reset();
-        registerGameScenes(engine->scenes());
-        engine->scenes().openNow(kStartupScene);
-        for (int i = 0; i < 20 && engine->scenes().activeSceneName() != "mainmenu"; ++i) frame();
-        ASSERT_EQ(engine->scenes().activeSceneName(), "mainmenu");
+        ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         ASSERT_NE(alldata::Instance, nullptr);
-    }
-    void beforeEngine() override { in.reset(); }
-
-    void frame() {
-        in.beginFrame(engine->scenes(), 1280, 720);
-        engine->frame(1.0f / 60);
-    }
-    void seconds(float s) {
-        for (int i = 0; i < int(s * 60 + 0.5f); ++i) frame();
     }
     void openCity() {
         engine->scenes().openNow("freeride1");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,9 @@ struct ButtonCase {
     bool saves;
     const char* loadingscene;  // written under "loadingscene", or null
 };
+// Named in failure messages by its fields (gtest would otherwise print the
+// struct's bytes, padding included).
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.scene << (c.reload ? " reload" : " goout"); }
 
 class ButtonTest : public SetupTest, public ::testing::WithParamInterface<ButtonCase> {};
 

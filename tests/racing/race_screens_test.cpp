@@ -8,6 +8,8 @@
 #include "canvas_test_support.h"
 #include "content/race_tables.h"
 #include "content/scenes/scenes.h"
+#include "flow/imortalads.h"
+#include "platform/services/ads_scripted.h"
 #include "language/multiLang.h"
 #include "platform/services/system_language.h"
 #include "platform/storage/settings_store.h"
@@ -224,6 +226,31 @@ TEST(RaceTables, PrizesRiseByTrackAndChallenge) {
     }
     EXPECT_TRUE(racePrizes(4).empty());
     EXPECT_TRUE(racePrizes(-1).empty());
+}
+
+}  // namespace
+}  // namespace mivrel::testing
+
+namespace mivrel::testing {
+namespace {
+
+TEST(RaceScreens, EachRunsAnAdvertAsItOpens) {
+    auto ads = std::make_shared<ScriptedAdService>();
+    AdService::install(ads);
+    {
+        ScreenFixture f;
+        f.engine->scenes().registerScene("adboot", [](Scene& s) { s.createObject("imortalads").addComponent<imortalads>(); });
+        f.engine->scenes().openNow("adboot");
+        f.frames(2);
+        ads->video->loaded = true;
+        f.open("cellectscene");
+        EXPECT_EQ(ads->video->showCount, 1);
+        ads->video->close();
+        ads->video->loaded = true;
+        f.open("transitscene");
+        EXPECT_EQ(ads->video->showCount, 2);
+    }
+    AdService::install(nullptr);
 }
 
 }  // namespace

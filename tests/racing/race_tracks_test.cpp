@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/ui/text.h"
+#include "racing/racestandings.h"
 #include "race_field.h"
 
 namespace mivrel::testing {
@@ -79,6 +80,17 @@ Outcome runRace(RaceField& f) {
     }
     out.winner = f.race->winner();
     out.steps = step;
+    // The readout agrees with the rules about the player's place.
+    f.step();
+    if (auto* board = f.engine->scene().findObjectOfType<RaceStandings>()) {
+        EXPECT_EQ(board->fieldSize(), int(n));
+        if (out.winner == 0) EXPECT_EQ(board->playerPosition(), 1);
+        else EXPECT_GE(board->playerPosition(), 2);
+        EXPECT_EQ(board->positiontext->text,
+                  std::to_string(board->playerPosition()) + "/" + std::to_string(board->fieldSize()));
+    } else {
+        ADD_FAILURE() << "no race readout";
+    }
     for (const auto& c : f.cars) {
         out.laps.push_back(f.race->laps[size_t(c.index)]);
         out.finalPositions.push_back(c.car->transform().position());

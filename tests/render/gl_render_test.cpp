@@ -344,6 +344,18 @@ TEST_F(GlRenderTest, AtARenderScaleTheSceneIsDrawnSmallerAndTheCanvasStaysSharp)
     EXPECT_EQ(renderer_->stats().viewWidth, kW);
 }
 
+TEST_F(GlRenderTest, AtARenderScaleEveryFrameShowsItsOwnScene) {
+    renderer_->setRenderScale(0.5f);
+    camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
+    MeshRenderer& red = box({0, 0, 0}, unlit(solid(255, 0, 0, "red")));
+    EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {255, 0, 0}, 4));
+    // The next frames, the box gone: the background must show where it was.
+    red.enabled = false;
+    draw();
+    EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {0, 0, 255}, 4)) << "a stale picture of an earlier frame";
+    renderer_->setRenderScale(1);
+}
+
 TEST_F(GlRenderTest, NothingPastTheDrawDistanceIsDrawn) {
     camera({0, 0, -3}, {0, 0, 0});
     box({0, 0, 40}, unlit(solid(255, 0, 0, "far")));

@@ -47,7 +47,7 @@ struct GameRun {
 
 // `env`: variable settings for the game's environment ("NAME=value ").
 GameRun runInWindow(const std::string& args, const std::string& env = "") {
-    const std::string cmd = env + "xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(MIVREL_BINARY) + "' " + args + " 2>&1";
+    const std::string cmd = env + "xvfb-run -a -n " + std::to_string(testing::xvfbFirstDisplay()) + " -s '-screen 0 1280x720x24' '" + std::string(MIVREL_BINARY) + "' " + args + " 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -212,7 +212,8 @@ struct DrivingFixture : InputFixture {
             bindings = &s.createObject("controls").addComponent<InputBindings>();
             auto rec = [this](const char* op) { return [this, op] { calls.push_back(op); }; };
             bindings->addDriving({rec("up"), rec("down"), rec("nothing2"), rec("right"), rec("left"), rec("nothing1"),
-                                  rec("breakin"), rec("breakout"), rec("frontlights"), rec("camposchange")});
+                                  rec("breakin"), rec("breakout"), rec("frontlights"), rec("camposchange"), rec("hornon"),
+                                  rec("hornoff"), rec("recover")});
         });
     }
 };

@@ -2,7 +2,7 @@
 // tests run this to show that its settings still catch them (a leak past
 // the library suppressions, undefined behaviour, a write past an array).
 //
-//   sanitizer_probe leak|overflow|heap
+//   sanitizer_probe leak|overflow|floatcast|heap
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -10,21 +10,33 @@
 #include <vector>
 
 namespace {
-std::vector<int>* g_kept = nullptr;
+// Arrays made and forgotten in a frame of their own, so that no pointer to
+// them is left in main's registers or stack for the leak check to find.
+__attribute__((noinline)) void loseSomeArrays() {
+    for (int i = 0; i < 16; ++i) {
+        auto* v = new std::vector<int>(1000, i);
+        asm volatile("" : : "r"(v) : "memory");  // made and used, never freed
+    }
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "leak") {
-        g_kept = new std::vector<int>(1000, 7);
-        std::printf("kept %zu numbers\n", g_kept->size());
-        g_kept = nullptr;  // the only pointer to them is gone
+        loseSomeArrays();
+        std::printf("16 arrays made and lost\n");
         return 0;
     }
     if (what == "overflow") {
         volatile int big = std::numeric_limits<int>::max();
         int sum = big + 1;
         std::printf("%d\n", sum);
+        return 0;
+    }
+    if (what == "floatcast") {  // a huge number of seconds turned into a frame count
+        volatile double seconds = 1e30;
+        int frames = static_cast<int>(seconds * 60);
+        std::printf("%d\n", frames);
         return 0;
     }
     if (what == "heap") {
@@ -34,6 +46,6 @@ int main(int argc, char** argv) {
         std::printf("%d\n", v[0]);
         return 0;
     }
-    std::fprintf(stderr, "usage: sanitizer_probe leak|overflow|heap\n");
+    std::fprintf(stderr, "usage: sanitizer_probe leak|overflow|floatcast|heap\n");
     return 2;
 }

@@ -481,28 +481,10 @@ private:
             kit::part(s_, "pool", &light.transform(), pool.build(), {kit::beam(rgb(255, 240, 200), glowTexture(), 0.3f)});
             light.setActive(false);
         }
-        rearLights("brakelights", rgb(255, 40, 30), 0.62f, 0.3f);
-        rearLights("reverselights", rgb(255, 255, 240), 0.26f, 0.18f);
-    }
-
-    // Lamps on the tail that light up on their own (the drive model says
-    // when): a bright lens over each tail lamp and a glow around it. The
-    // reversing lamps sit on the inner half of the tail lamps.
-    void rearLights(const char* name, Color c, float width, float height) {
-        GameObject& g = s_.createObject(name, &root_->transform());
-        const bool inner = width < 0.3f;
-        MeshBuilder lens, glow;
-        for (const Vec3& p : taillights_) {
-            const Vec3 at = p + Vec3{inner ? -p.x * 0.12f : 0, 0, -0.035f};
-            const float w = inner ? 0.12f : 0.18f, h = 0.065f;
-            lens.quad({at.x + w, at.y - h, at.z}, {at.x + w, at.y + h, at.z}, {at.x - w, at.y + h, at.z},
-                      {at.x - w, at.y - h, at.z});
-            glow.quad({at.x + width, at.y - height, at.z - 0.02f}, {at.x + width, at.y + height, at.z - 0.02f},
-                      {at.x - width, at.y + height, at.z - 0.02f}, {at.x - width, at.y - height, at.z - 0.02f});
-        }
-        kit::part(s_, "lens", &g.transform(), lens.build(), {kit::glowing(c)});
-        kit::part(s_, "glow", &g.transform(), glow.build(), {kit::beam(c, glowTexture(), 0.75f)});
-        g.setActive(false);
+        // Lit by the drive model: brake lamps over the tail lamps, reversing
+        // lamps on their inner half.
+        kit::rearLamps(s_, rt, "brakelights", taillights_, rgb(255, 40, 30), {0.62f, 0.3f}, false);
+        kit::rearLamps(s_, rt, "reverselights", taillights_, rgb(255, 255, 240), {0.26f, 0.18f}, true);
     }
 
     // A police light bar on the roof; its two beacons are objects of their

@@ -1,5 +1,9 @@
 #include "content/models/model_kit.h"
 
+#include "content/textures/world_textures.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/scene/scene.h"
+
 namespace mivrel::kit {
 
 Material matte(Color c, Texture tex) {
@@ -59,6 +63,23 @@ GameObject& part(Scene& s, const std::string& name, Transform* parent, MeshPtr m
                  bool isStatic) {
     GameObject& g = s.createObject(name, parent);
     addRenderer(g, std::move(mesh), std::move(materials), isStatic);
+    return g;
+}
+
+GameObject& rearLamps(Scene& s, Transform* parent, const std::string& name, const Vec3 (&lamps)[2], Color c,
+                      Vec2 glowHalf, bool inner) {
+    GameObject& g = s.createObject(name, parent);
+    MeshBuilder lens, glow;
+    for (const Vec3& p : lamps) {
+        const Vec3 at = p + Vec3{inner ? -p.x * 0.12f : 0, 0, -0.035f};
+        const float w = inner ? 0.12f : 0.18f, h = 0.065f;
+        lens.quad({at.x + w, at.y - h, at.z}, {at.x + w, at.y + h, at.z}, {at.x - w, at.y + h, at.z}, {at.x - w, at.y - h, at.z});
+        glow.quad({at.x + glowHalf.x, at.y - glowHalf.y, at.z - 0.02f}, {at.x + glowHalf.x, at.y + glowHalf.y, at.z - 0.02f},
+                  {at.x - glowHalf.x, at.y + glowHalf.y, at.z - 0.02f}, {at.x - glowHalf.x, at.y - glowHalf.y, at.z - 0.02f});
+    }
+    part(s, "lens", &g.transform(), lens.build(), {glowing(c)});
+    part(s, "glow", &g.transform(), glow.build(), {beam(c, glowTexture(), 0.75f)});
+    g.setActive(false);
     return g;
 }
 

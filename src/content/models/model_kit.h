@@ -26,4 +26,11 @@ MeshRenderer& addRenderer(GameObject& obj, MeshPtr mesh, std::vector<Material> m
 GameObject& part(Scene& s, const std::string& name, Transform* parent, MeshPtr mesh, std::vector<Material> materials,
                  bool isStatic = false);
 
+// Lamps on a vehicle's tail that a script lights (brake and reversing
+// lamps): an inactive object `name` under `parent` with a bright lens and a
+// glow facing backwards (-z) at each of the two `lamps` points. `inner`
+// puts the lens on the inner part of each lamp (reversing lamps).
+GameObject& rearLamps(Scene& s, Transform* parent, const std::string& name, const Vec3 (&lamps)[2], Color c,
+                      Vec2 glowHalf, bool inner);
+
 }  // namespace mivrel::kit

@@ -129,6 +129,15 @@ GameObject& makeTruckModel(Scene& s, Transform* parent) {
             light.setActive(false);
         }
     }
+    // Tail lamps on the trailer's back, with the lamps the drive model lights.
+    {
+        const Vec3 tail[2] = {{-(kWidth / 2 - 0.3f), 1.0f, kTrailerBack - 0.01f}, {kWidth / 2 - 0.3f, 1.0f, kTrailerBack - 0.01f}};
+        MeshBuilder b;
+        for (const Vec3& p : tail) b.box(p, {0.4f, 0.16f, 0.04f});
+        kit::part(s, "taillamps", rt, b.build(), {kit::matte(rgb(150, 20, 18))});
+        kit::rearLamps(s, rt, "brakelights", tail, rgb(255, 40, 30), {0.7f, 0.35f}, false);
+        kit::rearLamps(s, rt, "reverselights", tail, rgb(255, 255, 240), {0.3f, 0.2f}, true);
+    }
     const Vec3 pos[4] = {info.wheelFL, info.wheelFR, info.wheelRL, info.wheelRR};
     const char* names[4] = {"wheelFL", "wheelFR", "wheelRL", "wheelRR"};
     for (int k = 0; k < 4; ++k) {

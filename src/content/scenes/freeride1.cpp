@@ -63,13 +63,26 @@ CityPlan freeride1Plan() {
 }
 
 void buildFreeride1(Scene& s) {
-    GameObject& sun = makeSkyAndSun(s);
+    Environment* env = nullptr;
+    GameObject& sun = makeSkyAndSun(s, &env);
+    // A haze that closes in sooner than on the open tracks: the city goes
+    // on for a kilometre, and what is past the haze is not drawn.
+    env->fogStart = 110;
+    env->fogEnd = 400;
     const CityPlan plan = freeride1Plan();
     const CityBuilt built = buildCity(s, plan);
-    // Cars drive up kerbs, but the computer's paths keep off the pavements.
+    // Cars drive up kerbs, but the computer's paths keep to the streets.
     NavMeshSettings& nav = s.module<NavMesh>().settings;
-    nav.cellHeight = 0.05f;  // fine enough to see a kerb
+    nav.maxDriveHeight = 0.05f;  // the streets; not the pavements and sand lots up their kerbs
+    nav.cellHeight = 0.05f;      // fine enough that a kerb is a step, not merged into the road
     nav.agentMaxClimb = 0.1f;
+    nav.agentRadius = 2.5f;  // room for a turning car to swing without cutting over the kerb
+    // Made while the city runs, downtown first; the streets only, not the
+    // open ground round them.
+    nav.background = true;
+    nav.firstAround = plan.center();
+    nav.areaMin = {plan.corner.x - 10, plan.corner.z - 10};
+    nav.areaMax = {plan.corner.x + plan.spanX() + 10, plan.corner.z + plan.spanZ() + 10};
     makeSandVolumes(s, plan, built);
     const CityTraffic traffic = makeCityTraffic(s, plan);
     makeSoundObject(s, true);
@@ -110,7 +123,7 @@ void buildFreeride1(Scene& s) {
     auto& camera = cam.addComponent<Camera>();
     camera.isMain = true;
     camera.fieldOfView = 60;
-    camera.farClip = 900;
+    camera.farClip = 420;
     camera.cullingMask = ~kMapLayerBit;  // the map's markers are for the minimap
     cam.transform().setPosition(start + Vec3{0, 6, -10});
     cam.transform().lookAt(start);

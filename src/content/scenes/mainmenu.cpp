@@ -147,8 +147,10 @@ void buildMainMenu(Scene& s) {
     GameObject& optionsButton = makeButton(s, "optionsbutton", root, at(kTopRight, {-24, -24}, {210, 64}), "Options",
                                            [&opts] { opts.optionclick(); }, uicolors::kButtonDark, 28);
     labelByKey(optionsButton, "options");
-    GameObject& optionsPanel = makeCanvasPanel(s, "optionspanel", root, at(kCenter, {0, 20}, {560, 340}));
-    Transform* op = &optionsPanel.transform();
+    // Over a dimmed screen, which takes the clicks meant for the menu under it.
+    GameObject& optionsPanel = makeCanvasPanel(s, "optionspanel", root, stretch(), {0, 0, 0, 0.55f}, false);
+    GameObject& optionsBox = makeCanvasPanel(s, "optionsbox", &optionsPanel.transform(), at(kCenter, {0, 20}, {560, 340}));
+    Transform* op = &optionsBox.transform();
     labelByKey(makeText(s, "optionstitle", op, at(kTop, {0, -20}, {500, 56}), "Options", 36), "options");
     GameObject& music = makeToggle(s, "backsound", op, at(kCenter, {-10, 50}, {420, 56}), "bacground music");
     labelByKey(music, "backsound");

@@ -1,16 +1,22 @@
 // The driving playground: an open field with an asphalt square, a road
-// round it, ramps, blocks to dodge, cones to knock over and one car, driven
-// from the keyboard or the on-screen controls through the chase camera.
+// round it, ramps, blocks to dodge, cones to knock over, a car and a go-kart
+// (switched with K or a button), driven from the keyboard, a controller or
+// the on-screen controls.
 // Not part of the game's flow: `mivrel --scene playground`.
+#include <SDL2/SDL.h>
+
 #include <string>
 
 #include "content/cars.h"
 #include "content/driving_hud.h"
 #include "content/models/car_models.h"
 #include "content/models/world_models.h"
+#include "content/playground_kart.h"
 #include "content/scenes/scenes.h"
 #include "content/textures/car_textures.h"
+#include "content/ui_kit.h"
 #include "driving/SmoothLookAtMain.h"
+#include "platform/input/input_bindings.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/renderer_components.h"
@@ -132,23 +138,28 @@ void buildPlayground(Scene& s) {
     chase.height = 3;
     chase.sunLight = &sun;
 
+    // The kart beside the car, and the switch between them.
+    Kart kart = makePlaygroundKart(s, {5, 0.05f, 0}, 0);
+    auto& vehicles = cam.addComponent<VehicleSwitch>();
+    vehicles.camera = &chase;
+    vehicles.car = &car.root->transform();
+    vehicles.kart = kart.controller;
+
     DrivingHudActions actions;
-    SmoothLookAtMain* c = &chase;
-    actions.drive.up = [c] { c->up(); };
-    actions.drive.down = [c] { c->down(); };
-    actions.drive.nothing2 = [c] { c->nothing2(); };
-    actions.drive.right = [c] { c->right(); };
-    actions.drive.left = [c] { c->left(); };
-    actions.drive.nothing1 = [c] { c->nothing1(); };
-    actions.drive.breakin = [c] { c->breakin(); };
-    actions.drive.breakout = [c] { c->breakout(); };
-    actions.drive.frontlights = [c] { c->frontlights(); };
-    actions.drive.camposchange = [c] { c->camposchange(); };
+    actions.drive = vehicles.controls();
     actions.reloadscene = [] { Engine::get().scenes().loadScene("playground"); };
     actions.goout = [] { Engine::get().scenes().loadScene("mainmenu"); };
-    CarController* controller = car.controller;
-    actions.speedMph = [controller] { return controller ? controller->currentSpeed() : 0.f; };
-    makeDrivingHud(s, actions);
+    SmoothLookAtMain* c = &chase;
+    actions.speedMph = [c]() -> float {
+        auto* on = c->target ? c->target->gameObject().getComponent<CarController>() : nullptr;
+        return on ? on->currentSpeed() : 0.f;
+    };
+    DrivingHud hud = makeDrivingHud(s, actions);
+    VehicleSwitch* v = &vehicles;
+    makeButton(s, "vehicle", &hud.canvas->transform(), at(kTopLeft, {24 * 3 + 300, -24}, {84, 64}), "\u21C4",
+               [v] { v->toggle(); }, uicolors::kButtonDark, 36);
+    cam.addComponent<InputBindings>().addAction(
+        {InputCode::key(SDLK_k), InputCode::padButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)}, [v] { v->toggle(); });
 }
 
 }  // namespace mivrel

@@ -39,7 +39,7 @@ std::vector<StuntCoinPlan> coinPlans() {
         {0, 4.4f, -48},   {0, 4.4f, -40},  {0, 4.4f, -32},                     // on the bridge
         {-4, 1.2f, 2},    {4, 1.2f, 14},                                       // in the slalom
         {-6.8f, 3.6f, 50}, {6.8f, 3.6f, 62}, {0, 1.2f, 72},                    // on the half-pipe's walls
-        {0, 6.5f, 122},   {0, 6.0f, 130},  {0, 1.2f, 160},                     // over the big jump, before the gate
+        {0, 6.0f, 119},   {0, 5.5f, 126},  {0, 1.2f, 160},                     // over the big jump, before the gate
     };
     std::vector<StuntCoinPlan> out;
     for (size_t i = 0; i < std::size(at); ++i) out.push_back({"stuntcoin" + std::to_string(i + 1), at[i]});
@@ -115,14 +115,17 @@ void course(Scene& s) {
     // 1: a kicker and its landing over a gap.
     solidRamp(s, {0, 0, -118}, 0, {7, 1.8f, 9});
     solidRamp(s, {0, 0, -86}, 180, {7, 1.8f, 11});
-    // 2: the bridge over a dry riverbed.
+    // 2: the bridge over a dry riverbed: up a ramp, along a deck on four
+    // piers (a car can pass under it too), down again.
     solidRamp(s, {0, 0, -60}, 0, {7, 3, 12});
-    GameObject& deck = makeBlock(s, {0, 0, -40}, {7, 3, 16}, 0, 0);
+    GameObject& deck = makeBlock(s, {0, 2.4f, -40}, {7, 0.6f, 28}, 0, 0);
     deck.setName("bridge");
-    addSolidBox(deck, {7, 3, 16}, {0, 1.5f, 0});
+    addSolidBox(deck, {7, 0.6f, 28}, {0, 0.3f, 0});
+    for (float x : {-2.9f, 2.9f})
+        for (float z : {-49.f, -31.f}) addSolidBox(makeBlock(s, {x, 0, z}, {0.8f, 2.4f, 0.8f}, 0, 2), {0.8f, 2.4f, 0.8f}, {0, 1.2f, 0});
     solidRamp(s, {0, 0, -20}, 180, {7, 3, 12});
-    makeGround(s, {0, 0.015f, -40}, {44, 10}, Surface::Concrete);  // the riverbed's dried mud
-    for (float x : {-3.7f, 3.7f}) makeBarrier(s, {x, 3, -48}, {x, 3, -32}, 0.8f);
+    makeGround(s, {0, 0.015f, -40}, {44, 8}, Surface::Concrete);  // the riverbed's dried mud
+    for (float x : {-3.6f, 3.6f}) makeBarrier(s, {x, 3, -53.5f}, {x, 3, -26.5f}, 0.7f);
     // 3: a slalom of oil drums.
     static MeshPtr drum = [] {
         MeshBuilder b;
@@ -139,8 +142,8 @@ void course(Scene& s) {
     halfPipe(s, {0, 0, 40}, 40, 8, 5);
     // 5: the big jump over a row of scrapped cars.
     solidRamp(s, {0, 0, 108}, 0, {8, 3.2f, 14});
-    for (int i = 0; i < 4; ++i) makeParkedCar(s, (i * 3) % 10, {-4.5f + i * 3, 0, 126}, 90);
-    solidRamp(s, {0, 0, 144}, 180, {8, 2.6f, 14});
+    for (int i = 0; i < 4; ++i) makeParkedCar(s, (i * 3) % 10, {-4.5f + i * 3, 0, 123}, 0);
+    solidRamp(s, {0, 0, 138}, 180, {8, 2.6f, 14});
     // The finish.
     makeGate(s, kEnd, 0, 16, "finishgate");
 }
@@ -159,6 +162,8 @@ GameObject& makeStuntCoin(Scene& s, const StuntCoinPlan& plan, MissionUi& ui) {
     GameObject& look = makeCoin(s, {}, 0.8f);
     look.transform().setParent(&coin.transform(), false);
     look.addComponent<MenuTurntable>().degreesPerSecond = 120;
+    // Lit by nothing but itself: a coin should shine from any side.
+    if (auto* r = look.getComponent<MeshRenderer>()) r->materials[0].unlit = true;
     return coin;
 }
 

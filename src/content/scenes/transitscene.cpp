@@ -37,15 +37,15 @@ void buildTransitScene(Scene& s) {
     GameObject& status = makeText(s, "racestatustext", p, at(kTop, {0, -24}, {600, 100}), "", 80, uicolors::kAccent);
     status.getComponent<Text>()->bold = true;
     result.racestatustext = status.getComponent<Text>();
-    labelByKey(makeText(s, "addedscore", p, at(kCenter, {-90, 30}, {320, 56}), "added score : ", 30,
-                        uicolors::kTextDim, TextAlign::MiddleRight),
+    labelByKey(makeText(s, "addedscore", p, at(kCenter, {0, 52}, {560, 46}), "added score : ", 28,
+                        uicolors::kTextDim),
                "addedscore");
-    result.raceprize = makeText(s, "raceprize", p, at(kCenter, {110, 30}, {240, 64}), "0", 48, uicolors::kGood,
-                                TextAlign::MiddleLeft)
+    result.raceprize = makeText(s, "raceprize", p, at(kCenter, {0, 0}, {400, 64}), "0", 54, uicolors::kGood)
                            .getComponent<Text>();
-    makeImage(s, "coin", p, at(kCenter, {-150, -60}, {44, 44}), discTexture(), uicolors::kAccent);
-    result.allscoretext = makeText(s, "allscoretext", p, at(kCenter, {30, -60}, {320, 60}), "$ 0", 40, uicolors::kText,
-                                   TextAlign::MiddleLeft)
+    GameObject& money = makeCanvasPanel(s, "money", p, at(kBottom, {0, 34}, {320, 70}), uicolors::kButtonDark);
+    makeImage(s, "coin", &money.transform(), at(kLeft, {18, 0}, {42, 42}), discTexture(), uicolors::kAccent);
+    result.allscoretext = makeText(s, "allscoretext", &money.transform(), at(kLeft, {72, 0}, {236, 60}), "$ 0", 38,
+                                   uicolors::kText, TextAlign::MiddleLeft)
                               .getComponent<Text>();
 
     labelByKey(makeButton(s, "mainmenubutton", root, at(kBottom, {-170, 40}, {300, 90}), "main menu",

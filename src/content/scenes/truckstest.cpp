@@ -22,6 +22,7 @@
 #include "missions/trucktestmanager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
+#include "platform/render/renderer_components.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/text.h"
 
@@ -95,6 +96,17 @@ void yard(Scene& s) {
     containerBlock(s, {-48, 0, 48}, 90, 3, 2, 4);
     containerBlock(s, {30, 0, -52}, 90, 4, 2, 5);
     containerBlock(s, {74, 0, 6}, 0, 3, 1, 1);
+    containerBlock(s, {-52, 0, -56}, 90, 2, 2, 2);
+    containerBlock(s, {-34, 0, -56}, 90, 2, 3, 4);
+
+    // Trucks backed up to the warehouse's loading doors.
+    for (int i = 0; i < 3; ++i) {
+        GameObject& t = makeTruckModel(s);
+        t.transform().setPositionAndRotation({28.f + i * 8, 0, 60}, Quat::euler(0, 180, 0));
+        const TruckModelInfo& info = truckModelInfo();
+        addSolidBox(t, info.bodySize, info.bodyCenter);
+        for (MeshRenderer* r : t.getComponentsInChildren<MeshRenderer>()) r->isStatic = true;
+    }
 
     for (Vec3 p : {Vec3{-70, 0, -60}, Vec3{-70, 0, 60}, Vec3{0, 0, -60}, Vec3{0, 0, 60}, Vec3{78, 0, -58},
                    Vec3{78, 0, 58}, Vec3{36, 0, 20}})
@@ -146,7 +158,7 @@ GameObject& oneTruck(Scene& s) {
 
 }  // namespace
 
-Vec3 truckstestStartPoint() { return {-70, 0, -45}; }
+Vec3 truckstestStartPoint() { return {-70, 0, -48}; }
 float truckstestStartYaw() { return 90; }
 const std::vector<Vec3>& truckstestPlaces() { return kPlaces; }
 const std::vector<Vec3>& truckstestRotations() { return kRotations; }
@@ -185,8 +197,8 @@ void buildTruckstest(Scene& s) {
     manager.reloadbutton->setActive(false);
     manager.nextlvlbutton->setActive(false);
     manager.usethisbutton->setActive(false);
-    manager.testtimetext = &makeMissionReadout(s, ui, "testtimetext", at(kTop, {-110, -24}, {200, 56}), "TIME");
-    manager.truckscounttext = &makeMissionReadout(s, ui, "truckscounttext", at(kTop, {110, -24}, {200, 56}), "TRUCKS");
+    manager.testtimetext = &makeMissionReadout(s, ui, "testtimetext", at(kTop, {-170, -24}, {200, 56}), "TIME");
+    manager.truckscounttext = &makeMissionReadout(s, ui, "truckscounttext", at(kTop, {170, -24}, {200, 56}), "TRUCKS");
     makeAssistView(s, base, ui);
 }
 

@@ -122,13 +122,39 @@ std::string DrivingKeys::describe(InputCode c) {
             return n && *n ? n : "?";
         }
         case InputKind::PadButton: {
-            const char* n = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(c.code));
-            return std::string(n ? n : "?") + " (pad)";
+            switch (c.code) {
+                case SDL_CONTROLLER_BUTTON_A: return "A";
+                case SDL_CONTROLLER_BUTTON_B: return "B";
+                case SDL_CONTROLLER_BUTTON_X: return "X";
+                case SDL_CONTROLLER_BUTTON_Y: return "Y";
+                case SDL_CONTROLLER_BUTTON_BACK: return "Back";
+                case SDL_CONTROLLER_BUTTON_START: return "Start";
+                case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "LS";
+                case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "RS";
+                case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "LB";
+                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "RB";
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: return "D\u2191";
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "D\u2193";
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "D\u2190";
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "D\u2192";
+                default: {
+                    const char* n = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(c.code));
+                    return n ? n : "?";
+                }
+            }
         }
         case InputKind::PadAxisPositive:
         case InputKind::PadAxisNegative: {
-            const char* n = SDL_GameControllerGetStringForAxis(SDL_GameControllerAxis(c.code));
-            return std::string(n ? n : "?") + (c.kind == InputKind::PadAxisPositive ? "+" : "-") + " (pad)";
+            const bool plus = c.kind == InputKind::PadAxisPositive;
+            switch (c.code) {
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return "LT";
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return "RT";
+                case SDL_CONTROLLER_AXIS_LEFTX: return plus ? "LS\u2192" : "LS\u2190";
+                case SDL_CONTROLLER_AXIS_LEFTY: return plus ? "LS\u2193" : "LS\u2191";
+                case SDL_CONTROLLER_AXIS_RIGHTX: return plus ? "RS\u2192" : "RS\u2190";
+                case SDL_CONTROLLER_AXIS_RIGHTY: return plus ? "RS\u2193" : "RS\u2191";
+                default: return "?";
+            }
         }
     }
     return "?";

@@ -38,9 +38,14 @@ void InputBindings::onDetached() {
 
 void InputBindings::onActiveChanged(bool active) {
     if (active) return;
+    forgetHeld();
+    for (Action& a : actions) a.held = false;
+}
+
+void InputBindings::forgetHeld() {
     for (Pair& p : pairs) p.state = 0;
     for (Hold& h : holds) h.held = false;
-    for (Action& a : actions) a.held = false;
+    // Actions keep their state: a held key does not fire its action twice.
 }
 
 InputBindings::Pair& InputBindings::addPair(std::vector<InputCode> positive, std::vector<InputCode> negative,

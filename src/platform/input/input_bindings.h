@@ -56,7 +56,7 @@ struct DrivingKeys {
 
     static std::string toText(const std::vector<InputCode>& codes);
     static std::vector<InputCode> fromText(const std::string& text);
-    // A short name to show: "Up", "W", "Space", "A (pad)", "RT"...
+    // A short name to show: "Up", "W", "Space"; on a controller "A", "RT", "LS→"...
     static std::string describe(InputCode c);
 };
 
@@ -104,6 +104,9 @@ public:
 
     // Calls what changed since the last call (the input system does this).
     void apply(const InputSystem& in);
+    // Forgets what was held, without calls: inputs still held press again
+    // at the next apply (the controls went to another car).
+    void forgetHeld();
 
     void onAttached() override;
     void onDetached() override;

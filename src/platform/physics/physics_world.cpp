@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/physics/collider.h"
+#include "platform/physics/contacts.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel.h"
@@ -19,82 +20,10 @@ void stepBodyWheels(BodyRec& b, btCollisionWorld& world, float dt);
 
 namespace {
 
-// Contacts closer than this count as touching (as a contact offset would).
-constexpr float kTouchDistance = 0.01f;
 // Static pieces added that call for rebuilding the broadphase's tree, and
 // the steps Bullet takes to move them into its tree of fixed objects.
 constexpr int kRebalanceBatch = 16;
 constexpr uint64_t kSettleSteps = 3;
-
-struct PairKey {
-    uint64_t a = 0, b = 0;
-    auto operator<=>(const PairKey&) const = default;
-};
-
-struct TriggerInfo {
-    ColliderRec* trig = nullptr;
-    Proxy* other = nullptr;
-    Collider* otherCollider = nullptr;
-    uint64_t otherColliderId = 0;
-};
-
-struct RawContact {
-    btVector3 pointA, pointB, normalOnB;  // normal from B towards A
-    float distance = 0;
-    int childA = -1, childB = -1;
-};
-
-struct CollisionInfo {
-    Proxy* a = nullptr;  // the side created first
-    Proxy* b = nullptr;
-    Collider* repA = nullptr;  // colliders at the first contact
-    Collider* repB = nullptr;
-    std::vector<RawContact> contacts;
-};
-
-enum class Phase { Enter, Stay, Exit };
-
-Collider* proxyCollider(const Proxy& p, int child) {
-    if (p.kind == ProxyKind::Body) return p.body->childCollider(child);
-    return p.col ? p.col->c : nullptr;
-}
-
-uint64_t proxyColliderId(const Proxy& p, int child) {
-    if (p.kind == ProxyKind::Body) {
-        if (child >= 0 && child < int(p.body->children.size())) return p.body->children[child]->id;
-        return p.body->children.empty() ? 0 : p.body->children.front()->id;
-    }
-    return p.col ? p.col->id : 0;
-}
-
-Rigidbody* proxyBody(const Proxy& p) {
-    if (p.kind == ProxyKind::Body) return p.body->rb;
-    if (p.kind == ProxyKind::Trigger && p.col && p.col->owner) return p.col->owner->rb;
-    return nullptr;
-}
-
-bool live(const GameObject& g) { return !g.destroyed() && g.activeInHierarchy(); }
-
-// Calls `fn` on every awoken script of the object, while it stays alive.
-template <class Fn>
-void toScripts(GameObject& g, Fn fn) {
-    if (!live(g)) return;
-    std::vector<Behaviour*> scripts;
-    for (auto& c : g.components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) scripts.push_back(b);
-    for (Behaviour* b : scripts) {
-        if (!live(g)) return;
-        if (b->awoken()) fn(*b);
-    }
-}
-
-// A body's velocity at a point as it moved into the step (before the
-// contact was resolved).
-btVector3 velocityAt(const Proxy& p, const btVector3& point) {
-    if (p.kind != ProxyKind::Body) return btVector3(0, 0, 0);
-    const BodyRec& b = *p.body;
-    return b.preLinear + b.preAngular.cross(point - b.preCenter);
-}
 
 // Unity-like drag (velocity lost per second, proportionally) as Bullet's
 // damping for one step of `dt`.
@@ -148,8 +77,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<btCollisionShape>> deadShapes;
     std::vector<std::unique_ptr<btCompoundShape>> deadCompounds;
 
-    std::map<PairKey, TriggerInfo> triggerPairs;
-    std::map<PairKey, CollisionInfo> collisionPairs;
+    // Who touches whom, step after step: the source of the contact events.
+    ContactTracker contacts;
 
     // Static geometry added one piece after another (a wall round a track,
     // a city's blocks in rows) leaves Bullet's tree of fixed objects deep
@@ -192,52 +121,6 @@ struct PhysicsWorld::Impl {
         return bodyPose(b).inverse() * shapePose(c);
     }
 
-    void purgeCollider(ColliderRec& r) {
-        for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
-            TriggerInfo& t = it->second;
-            bool drop = t.trig == &r || t.other == &r.proxy;
-            if (!drop && t.otherCollider == r.c) {
-                // Another collider of the same body stands in for it.
-                Collider* sub = nullptr;
-                if (t.other->kind == ProxyKind::Body)
-                    for (ColliderRec* ch : t.other->body->children)
-                        if (ch != &r) {
-                            sub = ch->c;
-                            t.otherColliderId = ch->id;
-                            break;
-                        }
-                t.otherCollider = sub;
-                drop = sub == nullptr;
-            }
-            it = drop ? triggerPairs.erase(it) : std::next(it);
-        }
-        for (auto it = collisionPairs.begin(); it != collisionPairs.end();) {
-            CollisionInfo& ci = it->second;
-            bool drop = ci.a == &r.proxy || ci.b == &r.proxy;
-            auto patch = [&](Collider*& rep, Proxy* side) {
-                if (drop || rep != r.c) return;
-                rep = nullptr;
-                if (side->kind == ProxyKind::Body)
-                    for (ColliderRec* ch : side->body->children)
-                        if (ch != &r) {
-                            rep = ch->c;
-                            break;
-                        }
-                if (!rep) drop = true;
-            };
-            patch(ci.repA, ci.a);
-            patch(ci.repB, ci.b);
-            it = drop ? collisionPairs.erase(it) : std::next(it);
-        }
-    }
-
-    void purgeBody(BodyRec& b) {
-        for (auto it = triggerPairs.begin(); it != triggerPairs.end();)
-            it = it->second.other == &b.proxy ? triggerPairs.erase(it) : std::next(it);
-        for (auto it = collisionPairs.begin(); it != collisionPairs.end();)
-            it = (it->second.a == &b.proxy || it->second.b == &b.proxy) ? collisionPairs.erase(it) : std::next(it);
-    }
-
     void leavePlace(ColliderRec& r) {
         if (r.place == Place::None) return;
         if (r.object) {
@@ -249,7 +132,7 @@ struct PhysicsWorld::Impl {
             v.erase(std::remove(v.begin(), v.end(), &r), v.end());
             if (r.place == Place::Child) r.owner->rebuild = true;
         }
-        purgeCollider(r);
+        contacts.forgetCollider(r);
         r.place = Place::None;
         r.owner = nullptr;
         r.childIndex = -1;
@@ -377,67 +260,89 @@ struct PhysicsWorld::Impl {
     }
 
     // ------------------------------------------------------------- sync
+    // Brings the Bullet world up to date with the scene: what was switched
+    // on or off, reshaped, reparented or placed by a script since the last step.
     void sync() {
+        checkBodies();
+        std::vector<BodyRec*> childMoved;
+        syncColliders(childMoved);
+        syncBodies(childMoved);
+        followRidingTriggers();
+        syncWheels();
+        deadShapes.clear();
+        deadCompounds.clear();
+    }
+
+    // Bodies switched off leave the world; changed settings call for a rebuild.
+    void checkBodies() {
         for (auto& bp : bodies) {
             BodyRec& b = *bp;
             if (!wanted(b)) {
                 if (b.inWorld) {
                     removeBodyFromWorld(b);
-                    purgeBody(b);
+                    contacts.forgetBody(b);
                 }
                 continue;
             }
             if (paramsChanged(b)) b.rebuild = true;
         }
+    }
 
-        std::vector<BodyRec*> childMoved;
-        for (auto& rp : colliders) {
-            ColliderRec& r = *rp;
-            Collider& c = *r.c;
-            const bool want = wanted(r);
-            const uint64_t pv = want ? c.transform().poseVersion() : r.poseVersion;
-            const bool moved = pv != r.poseVersion;
-            // Nearly every collider of a scene stands still and unchanged:
-            // leave it at that as cheaply as possible.
-            if (want && !moved && !r.ownerDirty && r.place != Place::None &&
-                c.isTrigger == (r.place == Place::Trigger) && c.shapeKey() == r.shapeKey)
-                continue;
-            if (want && (moved || r.ownerDirty)) {
-                r.resolvedOwner = resolveOwner(c);
-                r.ownerDirty = false;
-            }
-            BodyRec* owner = want && r.resolvedOwner && wanted(*r.resolvedOwner) ? r.resolvedOwner : nullptr;
-            Place place = !want ? Place::None : c.isTrigger ? Place::Trigger : owner ? Place::Child : Place::Static;
-            if (place == Place::None && r.place == Place::None) continue;
+    // Each collider in its place (static, trigger or part of a body) with its
+    // shape; the bodies whose parts moved are listed in `childMoved`.
+    void syncColliders(std::vector<BodyRec*>& childMoved) {
+        for (auto& rp : colliders) syncCollider(*rp, childMoved);
+    }
 
-            Vec3 ls = c.transform().lossyScale();
-            Vec3 scale{std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)};
-            const bool dyn = place == Place::Child;
-            const uint64_t key = place == Place::None ? r.shapeKey : c.shapeKey();
-            const bool reshape = place != Place::None &&
-                                 (!r.shape || key != r.shapeKey || !(scale == r.shapeScale) || dyn != r.shapeDynamic);
-            const BodyRec* curOwner = r.place == Place::Static ? nullptr : r.owner;
-            const BodyRec* newOwner = place == Place::Static ? nullptr : owner;
-            if (place != r.place || curOwner != newOwner || reshape) {
-                leavePlace(r);
-                if (reshape) {
-                    if (r.shape) deadShapes.push_back(std::move(r.shape));
-                    r.shape = c.makeShape(scale, dyn);
-                    r.shapeKey = key;
-                    r.shapeScale = scale;
-                    r.shapeDynamic = dyn;
-                }
-                if (place != Place::None) enterPlace(r, place, owner);
-            } else if (moved) {
-                if (r.place == Place::Child) childMoved.push_back(r.owner);
-                else if (r.object && !r.owner) {
-                    r.object->setWorldTransform(shapePose(c));
-                    world.updateSingleAabb(r.object.get());
-                }
-            }
-            r.poseVersion = pv;
+    void syncCollider(ColliderRec& r, std::vector<BodyRec*>& childMoved) {
+        Collider& c = *r.c;
+        const bool want = wanted(r);
+        const uint64_t pv = want ? c.transform().poseVersion() : r.poseVersion;
+        const bool moved = pv != r.poseVersion;
+        // Nearly every collider of a scene stands still and unchanged:
+        // leave it at that as cheaply as possible.
+        if (want && !moved && !r.ownerDirty && r.place != Place::None &&
+            c.isTrigger == (r.place == Place::Trigger) && c.shapeKey() == r.shapeKey)
+            return;
+        if (want && (moved || r.ownerDirty)) {
+            r.resolvedOwner = resolveOwner(c);
+            r.ownerDirty = false;
         }
+        BodyRec* owner = want && r.resolvedOwner && wanted(*r.resolvedOwner) ? r.resolvedOwner : nullptr;
+        Place place = !want ? Place::None : c.isTrigger ? Place::Trigger : owner ? Place::Child : Place::Static;
+        if (place == Place::None && r.place == Place::None) return;
 
+        Vec3 ls = c.transform().lossyScale();
+        Vec3 scale{std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)};
+        const bool dyn = place == Place::Child;
+        const uint64_t key = place == Place::None ? r.shapeKey : c.shapeKey();
+        const bool reshape = place != Place::None &&
+                             (!r.shape || key != r.shapeKey || !(scale == r.shapeScale) || dyn != r.shapeDynamic);
+        const BodyRec* curOwner = r.place == Place::Static ? nullptr : r.owner;
+        const BodyRec* newOwner = place == Place::Static ? nullptr : owner;
+        if (place != r.place || curOwner != newOwner || reshape) {
+            leavePlace(r);
+            if (reshape) {
+                if (r.shape) deadShapes.push_back(std::move(r.shape));
+                r.shape = c.makeShape(scale, dyn);
+                r.shapeKey = key;
+                r.shapeScale = scale;
+                r.shapeDynamic = dyn;
+            }
+            if (place != Place::None) enterPlace(r, place, owner);
+        } else if (moved) {
+            if (r.place == Place::Child) childMoved.push_back(r.owner);
+            else if (r.object && !r.owner) {
+                r.object->setWorldTransform(shapePose(c));
+                world.updateSingleAabb(r.object.get());
+            }
+        }
+        r.poseVersion = pv;
+    }
+
+    // Bodies rebuilt, teleported where a script placed them, and their
+    // compounds brought up to date where a part moved.
+    void syncBodies(const std::vector<BodyRec*>& childMoved) {
         for (auto& bp : bodies) {
             BodyRec& b = *bp;
             if (!wanted(b)) continue;
@@ -460,15 +365,20 @@ struct PhysicsWorld::Impl {
                 world.updateSingleAabb(b.body.get());
             }
         }
+    }
 
-        // Triggers riding on bodies follow them.
+    // Triggers riding on bodies follow them.
+    void followRidingTriggers() {
         for (auto& rp : colliders) {
             ColliderRec& r = *rp;
             if (r.place != Place::Trigger || !r.owner) continue;
             r.object->setWorldTransform(shapePose(*r.c));
             world.updateSingleAabb(r.object.get());
         }
+    }
 
+    // Each wheel with the body it hangs on.
+    void syncWheels() {
         for (auto& wp : wheels) {
             WheelRec& w = *wp;
             const bool want = w.active && !w.w->gameObject().destroyed();
@@ -486,9 +396,6 @@ struct PhysicsWorld::Impl {
             }
             if (owner != w.owner) setWheelOwner(w, owner);
         }
-
-        deadShapes.clear();
-        deadCompounds.clear();
     }
 
     void setWheelOwner(WheelRec& w, BodyRec* owner) {
@@ -518,193 +425,6 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    void collectContacts(std::map<PairKey, TriggerInfo>& trig, std::map<PairKey, CollisionInfo>& coll) {
-        const int n = dispatcher.getNumManifolds();
-        for (int i = 0; i < n; ++i) {
-            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            const int points = m->getNumContacts();
-            if (points == 0) continue;
-            auto* p0 = static_cast<Proxy*>(m->getBody0()->getUserPointer());
-            auto* p1 = static_cast<Proxy*>(m->getBody1()->getUserPointer());
-            if (!p0 || !p1) continue;
-            const bool t0 = p0->kind == ProxyKind::Trigger, t1 = p1->kind == ProxyKind::Trigger;
-            if (t0 && t1) continue;
-            if (t0 || t1) {
-                Proxy* t = t0 ? p0 : p1;
-                Proxy* o = t0 ? p1 : p0;
-                if (o->kind != ProxyKind::Body) continue;
-                uint64_t bestId = ~0ull;
-                int bestChild = -1;
-                for (int j = 0; j < points; ++j) {
-                    const btManifoldPoint& pt = m->getContactPoint(j);
-                    if (pt.getDistance() > 0) continue;
-                    int child = t0 ? pt.m_index1 : pt.m_index0;
-                    uint64_t id = proxyColliderId(*o, child);
-                    if (id < bestId) {
-                        bestId = id;
-                        bestChild = child;
-                    }
-                }
-                if (bestId == ~0ull) continue;
-                PairKey key{t->id, o->id};
-                auto [it, fresh] = trig.try_emplace(key);
-                if (fresh || bestId < it->second.otherColliderId) {
-                    it->second.trig = t->col;
-                    it->second.other = o;
-                    it->second.otherCollider = proxyCollider(*o, bestChild);
-                    it->second.otherColliderId = bestId;
-                }
-                continue;
-            }
-            const bool dyn0 = p0->kind == ProxyKind::Body && !p0->body->kinematic;
-            const bool dyn1 = p1->kind == ProxyKind::Body && !p1->body->kinematic;
-            if (!dyn0 && !dyn1) continue;
-            const bool swap = p0->id > p1->id;
-            Proxy* a = swap ? p1 : p0;
-            Proxy* b = swap ? p0 : p1;
-            CollisionInfo* info = nullptr;
-            for (int j = 0; j < points; ++j) {
-                const btManifoldPoint& pt = m->getContactPoint(j);
-                if (pt.getDistance() > kTouchDistance) continue;
-                if (!info) {
-                    auto [it, fresh] = coll.try_emplace(PairKey{a->id, b->id});
-                    info = &it->second;
-                    info->a = a;
-                    info->b = b;
-                }
-                RawContact rc;
-                rc.distance = pt.getDistance();
-                if (!swap) {
-                    rc.pointA = pt.m_positionWorldOnA;
-                    rc.pointB = pt.m_positionWorldOnB;
-                    rc.normalOnB = pt.m_normalWorldOnB;
-                    rc.childA = pt.m_index0;
-                    rc.childB = pt.m_index1;
-                } else {
-                    rc.pointA = pt.m_positionWorldOnB;
-                    rc.pointB = pt.m_positionWorldOnA;
-                    rc.normalOnB = -pt.m_normalWorldOnB;
-                    rc.childA = pt.m_index1;
-                    rc.childB = pt.m_index0;
-                }
-                if (info->contacts.empty()) {
-                    info->repA = proxyCollider(*a, rc.childA);
-                    info->repB = proxyCollider(*b, rc.childB);
-                }
-                info->contacts.push_back(rc);
-            }
-        }
-    }
-
-    // One side's view of a collision.
-    static Collision viewOf(const CollisionInfo& ci, bool sideA, bool withContacts) {
-        const Proxy& me = sideA ? *ci.a : *ci.b;
-        const Proxy& other = sideA ? *ci.b : *ci.a;
-        Collision c;
-        c.collider = sideA ? ci.repB : ci.repA;
-        c.rigidbody = proxyBody(other);
-        c.gameObject = c.rigidbody ? &c.rigidbody->gameObject() : c.collider ? &c.collider->gameObject() : nullptr;
-        if (!withContacts) return c;
-        for (const RawContact& rc : ci.contacts) {
-            ContactPoint p;
-            p.point = fromBt((rc.pointA + rc.pointB) * 0.5f);
-            p.normal = fromBt(sideA ? rc.normalOnB : -rc.normalOnB);
-            p.separation = rc.distance;
-            p.thisCollider = proxyCollider(me, sideA ? rc.childA : rc.childB);
-            p.otherCollider = proxyCollider(other, sideA ? rc.childB : rc.childA);
-            c.contacts.push_back(p);
-        }
-        if (!ci.contacts.empty()) {
-            const RawContact& rc = ci.contacts.front();
-            btVector3 at = (rc.pointA + rc.pointB) * 0.5f;
-            btVector3 rel = velocityAt(me, at) - velocityAt(other, at);
-            c.relativeVelocity = fromBt(rel);
-        }
-        return c;
-    }
-
-    static void sendTrigger(Phase ph, GameObject& to, Collider& other) {
-        toScripts(to, [&](Behaviour& s) {
-            if (ph == Phase::Enter) s.onTriggerEnter(other);
-            else if (ph == Phase::Stay) s.onTriggerStay(other);
-            else s.onTriggerExit(other);
-        });
-    }
-
-    static void dispatchTrigger(Phase ph, const TriggerInfo& t) {
-        Collider& trig = *t.trig->c;
-        if (!t.otherCollider) return;
-        Collider& other = *t.otherCollider;
-        auto alive = [&] { return !trig.gameObject().destroyed() && !other.gameObject().destroyed(); };
-        GameObject* trigBody = t.trig->owner ? &t.trig->owner->rb->gameObject() : nullptr;
-        GameObject* otherBody = proxyBody(*t.other) ? &proxyBody(*t.other)->gameObject() : nullptr;
-        if (alive()) sendTrigger(ph, trig.gameObject(), other);
-        if (trigBody && trigBody != &trig.gameObject() && alive()) sendTrigger(ph, *trigBody, other);
-        if (alive()) sendTrigger(ph, other.gameObject(), trig);
-        if (otherBody && otherBody != &other.gameObject() && alive()) sendTrigger(ph, *otherBody, trig);
-    }
-
-    static void sendCollision(Phase ph, GameObject& to, const Collision& c) {
-        toScripts(to, [&](Behaviour& s) {
-            if (ph == Phase::Enter) s.onCollisionEnter(c);
-            else if (ph == Phase::Stay) s.onCollisionStay(c);
-            else s.onCollisionExit(c);
-        });
-    }
-
-    static void dispatchCollision(Phase ph, const CollisionInfo& ci) {
-        auto alive = [&] {
-            return ci.repA && ci.repB && !ci.repA->gameObject().destroyed() && !ci.repB->gameObject().destroyed();
-        };
-        for (int side = 0; side < 2; ++side) {
-            if (!alive()) return;
-            const bool sideA = side == 0;
-            const Proxy& me = sideA ? *ci.a : *ci.b;
-            Collision c = viewOf(ci, sideA, ph != Phase::Exit);
-            std::vector<GameObject*> receivers;
-            if (Rigidbody* rb = proxyBody(me)) receivers.push_back(&rb->gameObject());
-            auto addCollider = [&](Collider* col) {
-                if (col && std::find(receivers.begin(), receivers.end(), &col->gameObject()) == receivers.end())
-                    receivers.push_back(&col->gameObject());
-            };
-            addCollider(sideA ? ci.repA : ci.repB);
-            for (const ContactPoint& p : c.contacts) addCollider(p.thisCollider);
-            for (GameObject* g : receivers) {
-                if (!alive()) return;
-                sendCollision(ph, *g, c);
-            }
-        }
-    }
-
-    void events() {
-        std::map<PairKey, TriggerInfo> trig;
-        std::map<PairKey, CollisionInfo> coll;
-        collectContacts(trig, coll);
-
-        std::vector<std::pair<Phase, TriggerInfo>> tEvents;
-        for (auto& [k, t] : trig)
-            if (!triggerPairs.count(k)) tEvents.emplace_back(Phase::Enter, t);
-        for (auto& [k, t] : trig)
-            if (triggerPairs.count(k)) tEvents.emplace_back(Phase::Stay, t);
-        for (auto& [k, t] : triggerPairs)
-            if (!trig.count(k)) tEvents.emplace_back(Phase::Exit, t);
-
-        std::vector<std::pair<Phase, CollisionInfo>> cEvents;
-        for (auto& [k, c] : coll)
-            if (!collisionPairs.count(k)) cEvents.emplace_back(Phase::Enter, c);
-        for (auto& [k, c] : coll)
-            if (collisionPairs.count(k)) cEvents.emplace_back(Phase::Stay, c);
-        for (auto& [k, c] : collisionPairs)
-            if (!coll.count(k)) cEvents.emplace_back(Phase::Exit, c);
-
-        // The new contact sets are in place before any script runs, so what
-        // a script switches off during the dispatch is purged from them.
-        triggerPairs = std::move(trig);
-        collisionPairs = std::move(coll);
-        for (auto& [ph, t] : tEvents) dispatchTrigger(ph, t);
-        for (auto& [ph, c] : cEvents) dispatchCollision(ph, c);
-    }
-
     void step(float dt) {
         lastDt = dt;
         sync();
@@ -724,7 +444,7 @@ struct PhysicsWorld::Impl {
         ++steps;
         rebalanceStatics();
         writeBack();
-        events();
+        contacts.afterStep(dispatcher);
     }
 };
 
@@ -918,7 +638,7 @@ void PhysicsWorld::remove(Rigidbody& b) {
     BodyRec* r = b.rec_;
     if (!r) return;
     impl_->removeBodyFromWorld(*r);
-    impl_->purgeBody(*r);
+    impl_->contacts.forgetBody(*r);
     for (ColliderRec* ch : std::vector<ColliderRec*>(r->children)) impl_->leavePlace(*ch);
     for (ColliderRec* tr : std::vector<ColliderRec*>(r->triggers)) impl_->leavePlace(*tr);
     for (auto& c : impl_->colliders)

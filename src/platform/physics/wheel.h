@@ -26,6 +26,7 @@ class Rigidbody;
 namespace physics_detail {
 struct BodyRec;
 struct WheelRec;
+struct WheelStep;
 void stepBodyWheels(BodyRec& b, btCollisionWorld& world, float dt);
 }
 
@@ -82,7 +83,7 @@ public:
 private:
     friend class PhysicsWorld;
     friend struct physics_detail::WheelRec;
-    friend void physics_detail::stepBodyWheels(physics_detail::BodyRec&, btCollisionWorld&, float);
+    friend struct physics_detail::WheelStep;  // the wheels' part of a physics step
     PhysicsWorld* world_ = nullptr;
     physics_detail::WheelRec* rec_ = nullptr;
 

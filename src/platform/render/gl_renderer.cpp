@@ -81,7 +81,12 @@ struct GlRenderer::Impl {
     int viewW = 0, viewH = 0;
 
     void ensureViewTarget(int w, int h) {
-        if (viewFbo && viewW == w && viewH == h) return;
+        if (viewFbo && viewW == w && viewH == h) {
+            // Bound every frame: drawn into the window's framebuffer instead,
+            // the 3D view would be covered by the blit of a stale picture.
+            glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
+            return;
+        }
         if (!viewFbo) {
             glGenFramebuffers(1, &viewFbo);
             glGenRenderbuffers(1, &viewColor);

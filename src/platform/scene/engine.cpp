@@ -66,6 +66,13 @@ void SceneManager::registerScene(const std::string& name, SceneBuilder builder) 
 
 bool SceneManager::hasScene(const std::string& name) const { return builders_.count(name) != 0; }
 
+std::vector<std::string> SceneManager::sceneNames() const {
+    std::vector<std::string> out;
+    out.reserve(builders_.size());
+    for (const auto& [name, builder] : builders_) out.push_back(name);
+    return out;
+}
+
 bool SceneManager::loadScene(const std::string& name) {
     if (!hasScene(name)) return false;
     abandonBackgroundLoad();

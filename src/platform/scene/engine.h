@@ -70,6 +70,8 @@ public:
     // Builders are registered by name (the game's content does this at start).
     void registerScene(const std::string& name, SceneBuilder builder);
     bool hasScene(const std::string& name) const;
+    // The names of every registered scene, in name order.
+    std::vector<std::string> sceneNames() const;
 
     // Single-mode load: every object not marked to survive is replaced. The
     // switch happens at the end of the current frame; returns false if no

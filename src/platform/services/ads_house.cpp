@@ -136,10 +136,14 @@ bool HouseAdService::open(Ad* ad, bool rewardedKind) {
         content.picture = content.paint();
         content.paint = nullptr;
     }
+    // Nobody to pay the reward: no promise of one.
+    const bool promise = rewardedKind && video_ && static_cast<Ad*>(video_.get()) == ad &&
+                         video_->onAdRewarded.handlerCount() > 0;
     card_ = Card{};
     card_.ad = strong;
-    card_.rewardedKind = rewardedKind;
-    buildCard(content, rewardedKind);
+    card_.rewardedKind = promise;
+    card_.words = words ? words() : HouseAdWords{};
+    buildCard(content, promise);
     queue(strong, &Advert::onAdOpening);
     return true;
 }
@@ -183,11 +187,11 @@ void HouseAdService::buildCard(const HouseAdCard& content, bool rewardedKind) {
 
     GameObject& line = s.createObject("line", &root.transform());
     rectOf(line, {0.5f, 0.5f}, {0, -190}, {1100, 64});
-    textOn(line, content.line, 36, {1, 1, 1, 1});
+    textOn(line, content.lineNow ? content.lineNow() : content.line, 36, {1, 1, 1, 1});
 
     GameObject& badge = s.createObject("badge", &root.transform());
     rectOf(badge, {0, 1}, {28, -24}, {240, 40});
-    textOn(badge, "Advert", 24, {0.7f, 0.7f, 0.72f, 1}).alignment = TextAlign::UpperLeft;
+    textOn(badge, card_.words.advert, 24, {0.7f, 0.7f, 0.72f, 1}).alignment = TextAlign::UpperLeft;
 
     if (rewardedKind) {
         GameObject& status = s.createObject("status", &root.transform());
@@ -270,7 +274,8 @@ void HouseAdService::tick(float dt) {
 void HouseAdService::refreshCard() {
     if (card_.status) {
         int left = static_cast<int>(std::ceil(timing_.rewardSeconds - card_.watched));
-        card_.status->text = card_.rewarded ? "Reward earned" : "Reward in " + std::to_string(std::max(left, 1)) + " s";
+        card_.status->text = card_.rewarded ? card_.words.rewardEarned
+                                            : (card_.words.rewardIn ? card_.words.rewardIn(std::max(left, 1)) : "");
     }
     // The picture drifts from side to side, as a clip would move.
     if (card_.picture) card_.picture->anchoredPosition.x = 120.0f * std::sin(card_.watched * 0.9f);

@@ -5,7 +5,10 @@
 // shown advert is a full-screen card over everything else: a picture with a
 // short line of text and a close button. A rewarded card can be closed at any
 // time and earns its reward once it has been watched for `rewardSeconds`; an
-// interstitial card just waits for its close button. One card is shown at a
+// interstitial card just waits for its close button. A rewarded card
+// promises a reward (its countdown) only while something in the game listens
+// for the reward, that is, while the reward will be paid; otherwise it shows
+// as a plain advert. One card is shown at a
 // time; a show while a card is up is ignored (the advert stays loaded).
 //
 // The cards live in the run-long scene, under the service's own object,
@@ -33,6 +36,16 @@ struct HouseAdCard {
     Texture picture;
     std::string line;
     std::function<Texture()> paint;
+    // The line in the player's language, asked for when the card is shown
+    // (instead of `line`, when set).
+    std::function<std::string()> lineNow;
+};
+
+// The card's own words, in the player's language (the game gives them).
+struct HouseAdWords {
+    std::string advert = "Advert";
+    std::string rewardEarned = "Reward earned";
+    std::function<std::string(int seconds)> rewardIn = [](int s) { return "Reward in " + std::to_string(s) + " s"; };
 };
 
 struct HouseAdTiming {
@@ -50,7 +63,12 @@ public:
     std::shared_ptr<RewardedVideoAd> rewardedVideo() override;
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) override;
 
+    // Asked for each time a card is built; the English words when empty.
+    std::function<HouseAdWords()> words;
+
     const std::string& appId() const { return appId_; }
+    // The shown card counts down to a reward (it will be paid).
+    bool shownCardPromisesReward() const { return card_.root && card_.rewardedKind; }
     const HouseAdTiming& timing() const { return timing_; }
 
     // The card on screen: its root object, nullptr when none is shown.
@@ -80,6 +98,7 @@ private:
         float watched = 0;
         bool rewarded = false;  // the reward was earned
         bool rewardedKind = false;
+        HouseAdWords words;
     };
 
     // Puts the card of `ad` on screen; false if one is up already.

@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/physics/physics_world.h"
@@ -39,18 +42,109 @@ int bitsFor(int n) {
 
 }  // namespace
 
+// What a build works from, gathered on the main thread and read-only
+// afterwards: the world's static triangles, the Recast configuration and
+// the triangles over each tile.
+struct NavMesh::Plan {
+    std::vector<Vec3> wv;
+    std::vector<int> wt;
+    std::vector<float> verts;
+    std::vector<unsigned char> allAreas;
+    std::vector<std::vector<int>> bins;  // triangle indices per tile, row by row
+    std::vector<int> order;              // tiles in the order they are made
+    rcConfig cfg;
+    float bmin[3], bmax[3];
+    float tileWorld = 0;
+    int tilesX = 0, tilesZ = 0;
+    int tileTotal() const { return tilesX * tilesZ; }
+};
+
 struct NavMesh::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
 
+    // The background build: workers take tiles from `next` and leave what
+    // they made in `ready`; the main thread adds it to the mesh.
+    std::shared_ptr<const Plan> plan;
+    NavMeshSettings buildSettings;
+    std::vector<std::thread> workers;
+    std::atomic<int> next{0};
+    std::atomic<bool> cancel{false};
+    std::mutex readyMutex;
+    std::condition_variable madeOne;
+    std::vector<std::vector<unsigned char>> made;  // by place in the plan's order
+    std::vector<char> isMade;
+    int tilesDone = 0;  // added to the mesh, in the plan's order
+    int steps = 0;      // physics steps since the build started
+    std::chrono::steady_clock::time_point started;
+
     Impl() { filter.setIncludeFlags(kDriveFlag); }
     ~Impl() { clear(); }
+    void stopWorkers() {
+        cancel = true;
+        for (std::thread& t : workers) t.join();
+        workers.clear();
+        cancel = false;
+    }
     void clear() {
+        stopWorkers();
+        plan.reset();
+        made.clear();
+        isMade.clear();
+        tilesDone = 0;
+        steps = 0;
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
         query = nullptr;
         mesh = nullptr;
+    }
+
+    // The triangles and walkable flags of tile t.
+    static void tileTriangles(const Plan& p, int t, std::vector<int>& tris, std::vector<unsigned char>& areas) {
+        tris.clear();
+        areas.clear();
+        for (int i : p.bins[size_t(t)]) {
+            tris.insert(tris.end(), {p.wt[i * 3], p.wt[i * 3 + 1], p.wt[i * 3 + 2]});
+            areas.push_back(p.allAreas[i]);
+        }
+    }
+
+    std::vector<unsigned char> makeTile(rcContext& ctx, const Plan& p, int t, std::vector<int>& tris,
+                                        std::vector<unsigned char>& areas) const {
+        tileTriangles(p, t, tris, areas);
+        return buildTile(ctx, buildSettings, p.cfg, p.verts, tris, areas, t % p.tilesX, t / p.tilesX, p.bmin,
+                         p.tileWorld);
+    }
+
+    bool addTile(std::vector<unsigned char>& d) {
+        if (d.empty()) return false;
+        auto* data = static_cast<unsigned char*>(dtAlloc(int(d.size()), DT_ALLOC_PERM));
+        std::memcpy(data, d.data(), d.size());
+        if (dtStatusFailed(mesh->addTile(data, int(d.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            return false;
+        }
+        return true;
+    }
+
+    bool initMesh(const Plan& p) {
+        const int tileBits = std::min(14, bitsFor(p.tileTotal()));
+        const int polyBits = 22 - tileBits;
+        dtNavMeshParams params;
+        std::memset(&params, 0, sizeof params);
+        rcVcopy(params.orig, p.bmin);
+        params.tileWidth = p.tileWorld;
+        params.tileHeight = p.tileWorld;
+        params.maxTiles = 1 << tileBits;
+        params.maxPolys = 1 << polyBits;
+        mesh = dtAllocNavMesh();
+        query = dtAllocNavMeshQuery();
+        if (!mesh || dtStatusFailed(mesh->init(&params)) || !query || dtStatusFailed(query->init(mesh, 4096))) {
+            clear();
+            return false;
+        }
+        return true;
     }
 
     // One tile's Detour data, or nothing when the tile has no drivable
@@ -126,15 +220,27 @@ NavMesh::NavMesh(Scene& scene) : impl_(std::make_unique<Impl>()), scene_(scene) 
 NavMesh::~NavMesh() = default;
 
 void NavMesh::sceneBuilt() {
-    if (!built_) build();
+    if (started_) return;
+    if (settings.background)
+        startBackgroundBuild();
+    else
+        build();
 }
 
 void NavMesh::prepareOffThread() {
-    if (!built_) build();
+    // A mesh made by tiles in the background (a big city) starts when the
+    // scene is built, as in a load on the main thread; a small one is made
+    // here whole, so the scene arrives with it.
+    if (settings.background || started_ || built_) return;
+    build();
 }
 
 void NavMesh::fixedStep(float) {
-    if (!built_) build();
+    if (!started_) {
+        build();
+        return;
+    }
+    if (!complete_) addReadyTiles();
 }
 
 bool NavMesh::empty() const { return polygonCount() == 0; }
@@ -161,29 +267,32 @@ int NavMesh::polygonCount() const {
     return n;
 }
 
-bool NavMesh::build() {
-    auto t0 = std::chrono::steady_clock::now();
-    built_ = true;
-    impl_->clear();
+bool NavMesh::prepare(Plan& plan) {
     const NavMeshSettings& s = settings;
+    scene_.module<PhysicsWorld>().collectStaticTriangles(plan.wv, plan.wt);
+    if (plan.wt.empty()) return false;
+    const std::vector<Vec3>& wv = plan.wv;
+    const std::vector<int>& wt = plan.wt;
 
-    std::vector<Vec3> wv;
-    std::vector<int> wt;
-    scene_.module<PhysicsWorld>().collectStaticTriangles(wv, wt);
-    if (wt.empty()) return false;
-
-    std::vector<float> verts(wv.size() * 3);
-    float bmin[3] = {1e30f, 1e30f, 1e30f}, bmax[3] = {-1e30f, -1e30f, -1e30f};
+    plan.verts.resize(wv.size() * 3);
+    float* bmin = plan.bmin;
+    float* bmax = plan.bmax;
+    for (int k = 0; k < 3; ++k) bmin[k] = 1e30f, bmax[k] = -1e30f;
     for (size_t i = 0; i < wv.size(); ++i) {
         const float v[3] = {wv[i].x, wv[i].y, wv[i].z};
         for (int k = 0; k < 3; ++k) {
-            verts[i * 3 + k] = v[k];
+            plan.verts[i * 3 + k] = v[k];
             bmin[k] = std::min(bmin[k], v[k]);
             bmax[k] = std::max(bmax[k], v[k]);
         }
     }
+    if (s.areaMin.x <= s.areaMax.x && s.areaMin.y <= s.areaMax.y) {
+        bmin[0] = std::max(bmin[0], s.areaMin.x), bmax[0] = std::min(bmax[0], s.areaMax.x);
+        bmin[2] = std::max(bmin[2], s.areaMin.y), bmax[2] = std::min(bmax[2], s.areaMax.y);
+        if (bmin[0] >= bmax[0] || bmin[2] >= bmax[2]) return false;
+    }
 
-    rcConfig cfg;
+    rcConfig& cfg = plan.cfg;
     std::memset(&cfg, 0, sizeof cfg);
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -203,93 +312,153 @@ bool NavMesh::build() {
     cfg.bmin[1] = bmin[1];
     cfg.bmax[1] = bmax[1];
 
-    const float tileWorld = float(cfg.tileSize) * cfg.cs;
-    const int tilesX = std::max(1, int(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
-    const int tilesZ = std::max(1, int(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
+    plan.tileWorld = float(cfg.tileSize) * cfg.cs;
+    const float tileWorld = plan.tileWorld;
+    plan.tilesX = std::max(1, int(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
+    plan.tilesZ = std::max(1, int(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
+    const int tilesX = plan.tilesX, tilesZ = plan.tilesZ;
 
     // Walkable triangles: flat enough either way up (meshes made in code
     // are not always wound the same way).
     const float cosSlope = std::cos(s.agentMaxSlope * kDeg2Rad);
     const int ntris = int(wt.size() / 3);
-    std::vector<unsigned char> allAreas(ntris);
+    plan.allAreas.resize(size_t(ntris));
     for (int i = 0; i < ntris; ++i) {
         Vec3 a = wv[wt[i * 3]], b = wv[wt[i * 3 + 1]], c = wv[wt[i * 3 + 2]];
         Vec3 n = cross(b - a, c - a);
         float l = n.length();
-        allAreas[i] = l > 0 && std::fabs(n.y) / l > cosSlope ? RC_WALKABLE_AREA : RC_NULL_AREA;
+        const bool low = std::min({a.y, b.y, c.y}) <= s.maxDriveHeight;
+        plan.allAreas[size_t(i)] = low && l > 0 && std::fabs(n.y) / l > cosSlope ? RC_WALKABLE_AREA : RC_NULL_AREA;
     }
 
-    // Triangles binned by the tiles they cover (border included).
+    // Triangles binned by the tiles they cover (border included); those
+    // outside the meshed area are left out.
     const float pad = float(cfg.borderSize) * cfg.cs;
-    std::vector<std::vector<int>> bins(size_t(tilesX) * tilesZ);
+    plan.bins.assign(size_t(tilesX) * tilesZ, {});
     for (int i = 0; i < ntris; ++i) {
         float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
         for (int k = 0; k < 3; ++k) {
             Vec3 v = wv[wt[i * 3 + k]];
             x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), z0 = std::min(z0, v.z), z1 = std::max(z1, v.z);
         }
-        int tx0 = std::clamp(int(std::floor((x0 - pad - bmin[0]) / tileWorld)), 0, tilesX - 1);
-        int tx1 = std::clamp(int(std::floor((x1 + pad - bmin[0]) / tileWorld)), 0, tilesX - 1);
-        int tz0 = std::clamp(int(std::floor((z0 - pad - bmin[2]) / tileWorld)), 0, tilesZ - 1);
-        int tz1 = std::clamp(int(std::floor((z1 + pad - bmin[2]) / tileWorld)), 0, tilesZ - 1);
+        const float fx0 = std::floor((x0 - pad - bmin[0]) / tileWorld), fx1 = std::floor((x1 + pad - bmin[0]) / tileWorld);
+        const float fz0 = std::floor((z0 - pad - bmin[2]) / tileWorld), fz1 = std::floor((z1 + pad - bmin[2]) / tileWorld);
+        if (fx1 < 0 || fz1 < 0 || fx0 >= tilesX || fz0 >= tilesZ) continue;
+        int tx0 = std::clamp(int(fx0), 0, tilesX - 1), tx1 = std::clamp(int(fx1), 0, tilesX - 1);
+        int tz0 = std::clamp(int(fz0), 0, tilesZ - 1), tz1 = std::clamp(int(fz1), 0, tilesZ - 1);
         for (int tz = tz0; tz <= tz1; ++tz)
-            for (int tx = tx0; tx <= tx1; ++tx) bins[size_t(tz) * tilesX + tx].push_back(i);
+            for (int tx = tx0; tx <= tx1; ++tx) plan.bins[size_t(tz) * tilesX + tx].push_back(i);
     }
 
-    const int tileBits = std::min(14, bitsFor(tilesX * tilesZ));
-    const int polyBits = 22 - tileBits;
-    dtNavMeshParams params;
-    std::memset(&params, 0, sizeof params);
-    rcVcopy(params.orig, bmin);
-    params.tileWidth = tileWorld;
-    params.tileHeight = tileWorld;
-    params.maxTiles = 1 << tileBits;
-    params.maxPolys = 1 << polyBits;
-    impl_->mesh = dtAllocNavMesh();
-    if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(&params))) {
+    // Nearest to `firstAround` first (ties in tile order).
+    plan.order.resize(size_t(plan.tileTotal()));
+    for (int t = 0; t < plan.tileTotal(); ++t) plan.order[size_t(t)] = t;
+    auto away = [&](int t) {
+        const float cx = bmin[0] + (float(t % tilesX) + 0.5f) * tileWorld - s.firstAround.x;
+        const float cz = bmin[2] + (float(t / tilesX) + 0.5f) * tileWorld - s.firstAround.z;
+        return cx * cx + cz * cz;
+    };
+    if (s.background)
+        std::stable_sort(plan.order.begin(), plan.order.end(), [&](int a, int b) { return away(a) < away(b); });
+    return true;
+}
+
+bool NavMesh::build() {
+    const auto t0 = std::chrono::steady_clock::now();
+    started_ = built_ = complete_ = true;
+    impl_->clear();
+    auto plan = std::make_shared<Plan>();
+    if (!prepare(*plan) || !impl_->initMesh(*plan)) {
         impl_->clear();
         return false;
     }
+    impl_->buildSettings = settings;
 
     // Tiles are independent: build them on worker threads, then add them in
     // tile order (the same mesh whatever the threads did first).
-    const int tileTotal = tilesX * tilesZ;
+    const int tileTotal = plan->tileTotal();
     std::vector<std::vector<unsigned char>> tileData(static_cast<size_t>(tileTotal));
     std::atomic<int> next{0};
     auto work = [&] {
         rcContext ctx(false);
         std::vector<int> tris;
         std::vector<unsigned char> areas;
-        for (int t; (t = next.fetch_add(1)) < tileTotal;) {
-            const auto& bin = bins[size_t(t)];
-            tris.clear();
-            areas.clear();
-            for (int i : bin) {
-                tris.insert(tris.end(), {wt[i * 3], wt[i * 3 + 1], wt[i * 3 + 2]});
-                areas.push_back(allAreas[i]);
-            }
-            tileData[size_t(t)] = Impl::buildTile(ctx, s, cfg, verts, tris, areas, t % tilesX, t / tilesX, bmin, tileWorld);
-        }
+        for (int t; (t = next.fetch_add(1)) < tileTotal;) tileData[size_t(t)] = impl_->makeTile(ctx, *plan, t, tris, areas);
     };
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, tileTotal));
     std::vector<std::thread> pool;
     for (int i = 1; i < threads; ++i) pool.emplace_back(work);
     work();
     for (std::thread& t : pool) t.join();
-    for (auto& d : tileData) {
-        if (d.empty()) continue;
-        auto* data = static_cast<unsigned char*>(dtAlloc(int(d.size()), DT_ALLOC_PERM));
-        std::memcpy(data, d.data(), d.size());
-        if (dtStatusFailed(impl_->mesh->addTile(data, int(d.size()), DT_TILE_FREE_DATA, 0, nullptr))) dtFree(data);
-    }
+    for (auto& d : tileData) impl_->addTile(d);
 
-    impl_->query = dtAllocNavMeshQuery();
-    if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 4096))) {
-        impl_->clear();
-        return false;
-    }
     buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return !empty();
+}
+
+bool NavMesh::startBackgroundBuild() {
+    Impl& im = *impl_;
+    im.clear();
+    started_ = true;
+    built_ = complete_ = false;
+    im.started = std::chrono::steady_clock::now();
+    auto plan = std::make_shared<Plan>();
+    if (!prepare(*plan) || !im.initMesh(*plan)) {
+        im.clear();
+        built_ = complete_ = true;  // nothing to drive on: nothing to wait for
+        return false;
+    }
+    im.plan = plan;
+    im.buildSettings = settings;
+    im.next = 0;
+    im.made.assign(size_t(plan->tileTotal()), {});
+    im.isMade.assign(size_t(plan->tileTotal()), 0);
+    // Half the machine, at most four: the game's own frame goes on beside them.
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+    for (int i = 0; i < threads; ++i)
+        im.workers.emplace_back([&im, plan] {
+            rcContext ctx(false);
+            std::vector<int> tris;
+            std::vector<unsigned char> areas;
+            for (int k; !im.cancel && (k = im.next.fetch_add(1)) < plan->tileTotal();) {
+                std::vector<unsigned char> d = im.makeTile(ctx, *plan, plan->order[size_t(k)], tris, areas);
+                {
+                    std::lock_guard<std::mutex> lock(im.readyMutex);
+                    im.made[size_t(k)] = std::move(d);
+                    im.isMade[size_t(k)] = 1;
+                }
+                im.madeOne.notify_all();
+            }
+        });
+    return true;
+}
+
+// The tiles go in on a fixed schedule of physics steps, in the plan's
+// order, so that every run sees the same mesh at the same step whatever the
+// workers' speed: those due and not made yet are waited for.
+void NavMesh::addReadyTiles() {
+    Impl& im = *impl_;
+    if (!im.plan) return;
+    const int total = im.plan->tileTotal();
+    ++im.steps;
+    const float seconds = std::max(settings.backgroundSeconds, 0.02f);
+    const int due = std::min(total, int(std::ceil(total * (im.steps * 0.02f) / seconds)));
+    while (im.tilesDone < due) {
+        std::vector<unsigned char> d;
+        {
+            std::unique_lock<std::mutex> lock(im.readyMutex);
+            im.madeOne.wait(lock, [&] { return im.isMade[size_t(im.tilesDone)] != 0; });
+            d.swap(im.made[size_t(im.tilesDone)]);
+        }
+        if (im.addTile(d)) built_ = true;
+        ++im.tilesDone;
+    }
+    if (im.tilesDone >= total) {
+        im.stopWorkers();
+        im.plan.reset();
+        built_ = complete_ = true;
+        buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - im.started).count();
+    }
 }
 
 bool NavMesh::nearestPoint(Vec3 p, Vec3& onMesh, float reach) const {

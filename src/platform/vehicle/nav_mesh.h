@@ -5,9 +5,16 @@
 //
 // The mesh is built once, when the scene has been built (or, for a mesh
 // first asked for later, before the next physics step): tiles of
-// `tileCells` cells, each rasterized from only the triangles over it, so
-// a city of thousands of boxes builds in well under a second. Moving bodies
-// are not part of it.
+// `tileCells` cells, each rasterized from only the triangles over it.
+// Moving bodies are not part of it.
+//
+// With `background` set, the scene's load only gathers the geometry; the
+// tiles are made on worker threads while the scene runs, nearest to
+// `firstAround` first, and go into the mesh on a fixed schedule of physics
+// steps (all of them within `backgroundSeconds` of game time, waited for if
+// the workers are behind), so a big city costs no loading pause, its middle
+// is drivable within the first second, and every run sees the same mesh at
+// the same step.
 #pragma once
 
 #include <memory>
@@ -30,6 +37,15 @@ struct NavMeshSettings {
     float maxSimplificationError = 1.3f;  // cells
     int minRegionCells = 64;    // smaller islands are dropped
     int mergeRegionCells = 400;
+    // Surfaces wholly above this height are not driven on (pavements,
+    // roofs), however flat and however low the step up to them.
+    float maxDriveHeight = 1e30f;
+    bool background = false;    // tiles made on worker threads while the scene runs
+    float backgroundSeconds = 2;  // of game time, for the last tile to go in
+    Vec3 firstAround{};         // background tiles nearest this point come first
+    // Only the ground plan from areaMin to areaMax (x, z) is meshed; the
+    // default (min above max) takes the whole of the geometry.
+    Vec2 areaMin{1, 1}, areaMax{0, 0};
 };
 
 class NavMesh : public SceneModule {
@@ -40,18 +56,24 @@ public:
     NavMeshSettings settings;  // read by build()
 
     void sceneBuilt() override;
-    // In a background load the mesh is built on the loading worker, from the
-    // static colliders the scene's builder made.
+    // In a background load a mesh built whole is made on the loading worker,
+    // from the static colliders the scene's builder made.
     void prepareOffThread() override;
-    void fixedStep(float dt) override;  // builds a mesh not built yet
+    void fixedStep(float dt) override;  // builds a mesh not built yet; adds background tiles made
 
-    // Builds (or rebuilds) from the static geometry now; false when there is
-    // nothing to drive on.
+    // Builds (or rebuilds) from the static geometry now, every tile before
+    // it returns; false when there is nothing to drive on.
     bool build();
+    // Gathers the geometry and starts making the tiles in the background.
+    bool startBackgroundBuild();
+    // Paths can be asked for (in the background: some tiles are in).
     bool built() const { return built_; }
+    // Every tile is in.
+    bool complete() const { return complete_; }
     bool empty() const;
     int tileCount() const;
     int polygonCount() const;
+    // From the start of the build to the last tile in.
     double buildSeconds() const { return buildSeconds_; }
 
     // The nearest point of the mesh within `reach` metres across (and
@@ -64,9 +86,14 @@ public:
 
 private:
     struct Impl;
+    struct Plan;
+    bool prepare(Plan& plan);
+    void addReadyTiles();
     std::unique_ptr<Impl> impl_;
     Scene& scene_;
+    bool started_ = false;
     bool built_ = false;
+    bool complete_ = false;
     double buildSeconds_ = 0;
 };
 

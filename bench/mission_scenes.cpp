@@ -1,0 +1,126 @@
+// The three mission scenes: how long each takes to open, and its drawn
+// frames at 1280x720 while the mission is under way.
+//
+//   BM_ParkingLoad, BM_TrucksLoad, BM_StuntLoad
+//                        the scene opened in a running game (builder, awake,
+//                        the first frame with the set-up's start), as when a
+//                        city zone's loading screen opens it; shared textures
+//                        and meshes already made after the first iteration
+//   BM_ParkingWindowFrame, BM_TrucksWindowFrame, BM_StuntWindowFrame
+//                        one drawn frame in a 1280x720 window after the
+//                        start button, the car driving with the pedal held
+//                        (in the trucks test level 3: three trucks out);
+//                        counters p50_ms and p99_ms over all frames, draw
+//                        calls and triangles of the last one
+//
+//   bench_mission_scenes --benchmark_filter=Load --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+//   xvfb-run -a -s "-screen 0 1280x720x24" bench_mission_scenes --benchmark_filter=Window
+//   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" bench_mission_scenes --benchmark_filter=Window
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "content/game_content.h"
+#include "content/scenes/scenes.h"
+#include "driving/SmoothLookAtMain.h"
+#include "missions/parkingtestmanager.h"
+#include "missions/stunttestmanager.h"
+#include "missions/trucktestmanager.h"
+#include "platform/app/window_app.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/scene/engine.h"
+#include "platform/storage/settings_store.h"
+
+namespace {
+
+using namespace mivrel;
+
+// A game started up to its main menu, in a data directory of its own.
+struct Game {
+    std::filesystem::path root = [] {
+        std::random_device rd;
+        auto p = std::filesystem::temp_directory_path() / ("mivrel-bench-missions-" + std::to_string(rd()));
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>(root / "files");
+    Game() {
+        registerGameScenes(engine->scenes());
+        engine->scenes().openNow(kStartupScene);
+        for (int i = 0; i < 20 && engine->scenes().activeSceneName() != "mainmenu"; ++i) engine->frame(1.0f / 60);
+        engine->settings().setInt("trucktestlevel", 3);
+    }
+    ~Game() {
+        engine->scenes().unloadAll();
+        engine.reset();
+        std::filesystem::remove_all(root);
+    }
+};
+
+void loads(benchmark::State& state, const char* scene) {
+    Game g;
+    for (auto _ : state) {
+        g.engine->scenes().openNow(scene);
+        g.engine->frame(1.0f / 60);
+    }
+}
+
+void BM_ParkingLoad(benchmark::State& state) { loads(state, "parkingtest"); }
+BENCHMARK(BM_ParkingLoad)->Unit(benchmark::kMillisecond);
+void BM_TrucksLoad(benchmark::State& state) { loads(state, "truckstest"); }
+BENCHMARK(BM_TrucksLoad)->Unit(benchmark::kMillisecond);
+void BM_StuntLoad(benchmark::State& state) { loads(state, "stunttest"); }
+BENCHMARK(BM_StuntLoad)->Unit(benchmark::kMillisecond);
+
+// Each mission's start button.
+void startMission(Scene& s) {
+    if (auto* m = s.findObjectOfType<parkingtestmanager>()) m->startparking();
+    if (auto* m = s.findObjectOfType<trucktestmanager>()) m->starttrucktest();
+    if (auto* m = s.findObjectOfType<stunttestmanager>()) m->starttest();
+}
+
+void windowFrames(benchmark::State& state, const char* scene) {
+    std::string error;
+    auto window = WindowApp::open("mivrel bench", 1280, 720, &error);
+    if (!window) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    Game g;
+    g.engine->scenes().openNow(scene);
+    window->frame(*g.engine, 1.0f / 60);
+    startMission(g.engine->scene());
+    for (int i = 0; i < 30; ++i) window->frame(*g.engine, 1.0f / 60);  // the camera finds the car
+    if (auto* cam = g.engine->scene().findWithTag("MainCamera"))
+        if (auto* chase = cam->getComponent<SmoothLookAtMain>()) chase->up();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        window->frame(*g.engine, 1.0f / 60);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    const GlRenderer::Stats& st = window->renderer().stats();
+    state.counters["draws"] = st.drawCalls;
+    state.counters["triangles"] = st.triangles;
+}
+
+void BM_ParkingWindowFrame(benchmark::State& state) { windowFrames(state, "parkingtest"); }
+BENCHMARK(BM_ParkingWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_TrucksWindowFrame(benchmark::State& state) { windowFrames(state, "truckstest"); }
+BENCHMARK(BM_TrucksWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_StuntWindowFrame(benchmark::State& state) { windowFrames(state, "stunttest"); }
+BENCHMARK(BM_StuntWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,84 @@
+#include "missions/taximissions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "missions/taxistarter.h"
+#include "platform/core/random.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/text.h"
+#include "progress/alldata.h"
+#include "progress/score.h"
+#include "racing/gamemanager.h"
+
+namespace mivrel {
+
+void taximissions::start() {
+    if (Engine::get().scenes().activeSceneName() != "freeride1" || taxistarters.empty()) return;
+    const int i = Random::range(0, static_cast<int>(taxistarters.size()));
+    if (GameObject* s = taxistarters[static_cast<size_t>(i)]) s->setActive(true);
+}
+
+void taximissions::message(const std::string& text) {
+    if (infotext) infotext->text = text;
+    if (infopanel) infopanel->setActive(true);
+}
+
+void taximissions::taketaxi() {
+    message("a passenger gets in: follow the green marker");
+    if (riding_ || !offering || destinations.empty()) return;
+    riding_ = offering;
+    // The destination farthest from the starter of those picked at
+    // random: across the city.
+    const Vec3 from = riding_->transform().position();
+    to_ = destinations.front();
+    for (int k = 0; k < 3; ++k) {
+        const Vec3 c = destinations[static_cast<size_t>(Random::range(0, static_cast<int>(destinations.size())))];
+        if (distance(c, from) > distance(to_, from)) to_ = c;
+    }
+    timeLeft_ = std::ceil(distance(from, to_) * 1.3f / kMetresPerSecond + kSpareSeconds);
+    if (destination) {
+        destination->transform().setPosition(to_);
+        destination->setActive(true);
+    }
+    if (clocktext) clocktext->gameObject().setActive(true);
+    if (taketaxibutton) taketaxibutton->setActive(false);
+}
+
+void taximissions::endRide() {
+    riding_ = nullptr;
+    if (destination) destination->setActive(false);
+    if (clocktext) clocktext->gameObject().setActive(false);
+}
+
+void taximissions::switchOnAnother(const GameObject* except) {
+    std::vector<GameObject*> free;
+    for (GameObject* s : taxistarters)
+        if (s && s != except)
+            if (auto* t = s->getComponent<taxistarter>(); t && !t->taken()) free.push_back(s);
+    if (free.empty()) return;
+    free[static_cast<size_t>(Random::range(0, static_cast<int>(free.size())))]->setActive(true);
+}
+
+void taximissions::update() {
+    if (!riding_) return;
+    timeLeft_ -= gameTime().deltaTime;
+    if (clocktext) clocktext->text = "TAXI " + std::to_string(static_cast<int>(std::max(0.0f, std::ceil(timeLeft_))));
+    GameObject* car = gamemanager::instace ? gamemanager::instace->theplayer : nullptr;
+    if (car && distance(car->transform().position(), to_) < kArriveDistance) {
+        if (alldata::Instance) addScore(alldata::Instance->allscore, prize);
+        message("passenger delivered +" + std::to_string(prize) + "$");
+        taxistarter* done = riding_;
+        done->setTaken();
+        done->gameObject().setActive(false);
+        endRide();
+        switchOnAnother(&done->gameObject());
+        return;
+    }
+    if (timeLeft_ <= 0) {
+        message("too late: the passenger got out");
+        endRide();
+    }
+}
+
+}  // namespace mivrel

@@ -1,0 +1,100 @@
+// The small world effects on real physics: crash sparks and sounds by the
+// car's speed, the push out of a trouble spot, the sand cloud.
+#include <gtest/gtest.h>
+
+#include "content/models/world_models.h"
+#include "content/sounds/sounds.h"
+#include "driving/hiteffect.h"
+#include "driving/nostuck.h"
+#include "driving/sandoffroad.h"
+#include "driving_test_support.h"
+#include "flow/clicksound.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/collision.h"
+#include "platform/render/renderer_components.h"
+
+namespace mivrel {
+namespace {
+
+using testing::DrivingFixture;
+
+struct CrashCase {
+    float mph;
+    bool hard, light;
+};
+
+// Sound 2 and sparks above 50 mph, sound 3 above 10, nothing at 10 or below.
+TEST(HitEffect, CrashesSoundAndSparkByTheCarsSpeed) {
+    for (const CrashCase c : {CrashCase{51, true, false}, {50, false, true}, {11, false, true}, {10, false, false}}) {
+        DrivingFixture f;
+        f.flatGround();
+        makeSoundObject(f.scene(), false);
+        Car car = f.playerCar(0, {0, 0, 0});
+        GameObject& sparks = makeCrashSparks(f.scene());
+        sparks.setActive(false);
+        auto& hit = car.root->addComponent<hiteffect>();
+        hit.hitefect = &sparks;
+        f.steps(1);
+        car.body->setVelocity({0, 0, c.mph / CarController::kMetresPerSecondToMph});
+        // The front of the car against a wall, as the physics reports it.
+        Collision col;
+        ContactPoint p;
+        p.point = {0, 0.6f, 2.5f};
+        p.thisCollider = car.root->getComponentInChildren<BoxCollider>();
+        col.contacts.push_back(p);
+        hit.onCollisionEnter(col);
+        EXPECT_EQ(soundObjectSource(2)->isPlaying(), c.hard) << c.mph;
+        EXPECT_EQ(soundObjectSource(3)->isPlaying(), c.light) << c.mph;
+        EXPECT_EQ(sparks.activeSelf(), c.hard) << c.mph;
+        if (c.hard) {
+            EXPECT_TRUE(sparks.getComponent<ParticleSystem>()->isPlaying());
+            EXPECT_NEAR(distance(sparks.transform().position(), p.point), 0, 1e-4f);
+        }
+    }
+}
+
+TEST(NoStuck, AComputerCarIsPushedEveryThreeSecondsAndThePlayersNever) {
+    for (const char* tag : {"1", "0"}) {
+        DrivingFixture f;
+        f.flatGround();
+        GameObject& spot = f.scene().createObject("nostuck");
+        auto& box = spot.addComponent<BoxCollider>();
+        box.isTrigger = true;
+        box.size = {20, 4, 20};
+        box.center = {0, 2, 0};
+        auto& push = spot.addComponent<nostuck>();
+        CarDescription d;
+        d.tag = tag;
+        d.position = {0, 0, 0};
+        makeCar(f.scene(), d);
+        f.seconds(2.9f);
+        EXPECT_EQ(push.pushes(), 0) << tag;
+        f.seconds(0.3f);
+        EXPECT_EQ(push.pushes(), tag[0] == '0' ? 0 : 1) << tag;
+        f.seconds(3.0f);
+        EXPECT_EQ(push.pushes(), tag[0] == '0' ? 0 : 2) << tag;
+    }
+}
+
+TEST(SandOffRoad, TheCloudStartsAboveFortyKilometresAnHour) {
+    for (float kmh : {38.0f, 45.0f}) {
+        DrivingFixture f;
+        f.flatGround();
+        GameObject& lot = f.scene().createObject("sand");
+        auto& box = lot.addComponent<BoxCollider>();
+        box.isTrigger = true;
+        box.size = {200, 3, 200};
+        box.center = {0, 1.5f, 0};
+        GameObject& cloud = makeSandCloud(f.scene(), &lot.transform());
+        auto& sand = lot.addComponent<sandoffroad>();
+        sand.sand = cloud.getComponent<ParticleSystem>();
+        Car car = f.playerCar(0, {0, 0, 0});
+        f.steps(2);
+        car.body->setVelocity({0, 0, kmh / 1.6f / CarController::kMetresPerSecondToMph});
+        f.steps(1);
+        EXPECT_EQ(sand.sand->isPlaying(), kmh > 40) << kmh;
+    }
+}
+
+}  // namespace
+}  // namespace mivrel
