@@ -5,6 +5,7 @@
 
 #include "content/models/model_kit.h"
 #include "content/models/world_models.h"
+#include "content/scenery_dice.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/scene.h"
 
@@ -16,22 +17,8 @@ constexpr float kKerbHeight = 0.15f;  // the pavements' top (makePavement)
 constexpr float kPavementWidth = 5;   // from the kerb to the building line
 constexpr float kWallHeight = 3;      // the world's edge: taller than it looks, so no car hops it
 
-// The city's own dice: the same seed lays out the same city whatever else
-// the game has drawn from its random numbers.
-class Dice {
-public:
-    explicit Dice(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    uint64_t next() {
-        uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    float range(float lo, float hi) { return lo + (hi - lo) * float(next() >> 40) / float(1ull << 24); }
-    int below(int n) { return int(next() % uint64_t(n)); }
-
-private:
-    uint64_t s_;
+struct Dice : SceneryDice {
+    explicit Dice(uint64_t seed) : SceneryDice(seed, 1) {}
 };
 
 // A solid box in the object's own frame, `bottom` the height of its base.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/models/model_kit.h"
+#include "content/scenery_dice.h"
 #include "content/textures/world_textures.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_builder.h"
@@ -23,21 +24,8 @@ constexpr float kBarrierThick = 0.6f;
 constexpr float kKerbWidth = 1.3f;
 constexpr int kChunk = 16;              // samples per drawn piece (culled piece by piece)
 
-// The scenery's own dice: the same seed lays out the same place.
-class Dice {
-public:
-    explicit Dice(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 7) {}
-    uint64_t next() {
-        uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    float range(float lo, float hi) { return lo + (hi - lo) * float(next() >> 40) / float(1ull << 24); }
-    int below(int n) { return int(next() % uint64_t(n)); }
-
-private:
-    uint64_t s_;
+struct Dice : SceneryDice {
+    explicit Dice(uint64_t seed) : SceneryDice(seed, 7) {}
 };
 
 Vec3 catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
