@@ -3,9 +3,8 @@
 #include <SDL_gamecontroller.h>
 #include <SDL_keycode.h>
 
-#include "content/chase_camera_start.h"
+#include "content/driving_scene_kit.h"
 #include "content/look_tables.h"
-#include "content/models/car_models.h"
 #include "content/models/model_kit.h"
 #include "content/models/world_models.h"
 #include "content/sounds/sounds.h"
@@ -27,20 +26,7 @@ MissionBase makeMissionBase(Scene& s, Vec3 start, float yaw) {
     base.sun = &makeSkyAndSun(s, &base.environment);
     makeSoundObject(s, true);
 
-    for (int i = 0; i < 10; ++i) {
-        CarDescription desc;
-        desc.carIndex = i;
-        desc.name = "playercar" + std::to_string(i);
-        desc.tag = "0";
-        desc.position = start;
-        desc.yaw = yaw;
-        desc.player = true;
-        desc.model = [](Scene& sc, int index, Transform* parent) -> GameObject& {
-            return makeCarModel(sc, index, parent);
-        };
-        base.cars[i] = makeCar(s, desc);
-        base.cars[i].root->setActive(false);
-    }
+    makePlayerCars(s, start, yaw, base.cars);
 
     GameObject& setupObject = s.createObject("gamemanager");
     auto& gm = setupObject.addComponent<gamemanager>();
@@ -53,23 +39,9 @@ MissionBase makeMissionBase(Scene& s, Vec3 start, float yaw) {
     gm.playerpos = start + Vec3{0, 0.05f, 0};
     base.setup = &gm;
 
-    GameObject& cam = s.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    auto& camera = cam.addComponent<Camera>();
-    camera.isMain = true;
-    camera.fieldOfView = 60;
-    camera.farClip = 600;
-    auto& chase = cam.addComponent<SmoothLookAtMain>();
-    chase.distance = 8;
-    chase.height = 4;
-    chase.damping = 5;
-    chase.rotationDamping = 10;
-    chase.sunLight = base.sun;
-    auto& placer = cam.addComponent<ChaseCameraStart>();
-    placer.setup = &gm;
-    placer.chase = &chase;
-    base.camera = &cam;
-    base.chase = &chase;
+    const ChaseCamera view = makeChaseCamera(s, gm, *base.sun, start, 600, 8, 4);
+    base.camera = view.object;
+    base.chase = view.chase;
     return base;
 }
 

@@ -4,8 +4,8 @@
 
 #include "content/car_tuning.h"
 #include "content/cars.h"
-#include "content/chase_camera_start.h"
 #include "content/driving_hud.h"
+#include "content/driving_scene_kit.h"
 #include "content/look_tables.h"
 #include "content/models/car_models.h"
 #include "content/models/world_models.h"
@@ -100,19 +100,9 @@ TrackBuilt buildRaceScene(Scene& s, const TrackPlan& plan, int raceindex) {
 
     // The ten player cars, inactive: the set-up brings in the active one.
     Car cars[kPlayerCarCount];
-    for (int i = 0; i < kPlayerCarCount; ++i) {
-        CarDescription desc;
-        desc.carIndex = i;
-        desc.name = "playercar" + std::to_string(i);
-        desc.tag = "0";
-        desc.position = playerStart;
-        desc.yaw = gridYaw;
-        desc.player = true;
-        desc.model = carModel;
-        cars[i] = makeCar(s, desc);
-        cars[i].user->setEnabled(false);  // the rules hand the car over after the countdown
-        cars[i].root->setActive(false);
-    }
+    makePlayerCars(s, playerStart, gridYaw, cars, [](Car& car) {
+        car.user->setEnabled(false);  // the rules hand the car over after the countdown
+    });
 
     GameObject& setup = s.createObject("gamemanager");
     auto& gm = setup.addComponent<gamemanager>();
@@ -140,22 +130,7 @@ TrackBuilt buildRaceScene(Scene& s, const TrackPlan& plan, int raceindex) {
     standings.race = &race;
     standings.circuit = track.circuit;
 
-    GameObject& cam = s.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    auto& camera = cam.addComponent<Camera>();
-    camera.isMain = true;
-    camera.fieldOfView = 60;
-    camera.farClip = 900;
-    cam.transform().setPosition(playerStart + Vec3{0, 6, -10});
-    auto& chase = cam.addComponent<SmoothLookAtMain>();
-    chase.distance = 7;
-    chase.height = 3.2f;
-    chase.damping = 5;
-    chase.rotationDamping = 10;
-    chase.sunLight = &sun;
-    auto& placer = cam.addComponent<ChaseCameraStart>();
-    placer.setup = &gm;
-    placer.chase = &chase;
+    SmoothLookAtMain& chase = *makeChaseCamera(s, gm, sun, playerStart, 900).chase;
 
     DrivingHud hud = makeDrivingHud(s, drivingHudActions(chase, gm));
     race.reloadbutton = hud.reload;

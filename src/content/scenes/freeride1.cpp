@@ -4,7 +4,7 @@
 #include <string>
 
 #include "content/cars.h"
-#include "content/chase_camera_start.h"
+#include "content/driving_scene_kit.h"
 #include "content/city.h"
 #include "content/city_minimap.h"
 #include "content/city_missions.h"
@@ -12,7 +12,6 @@
 #include "content/driving_hud.h"
 #include "content/hud_speedometer.h"
 #include "content/look_tables.h"
-#include "content/models/car_models.h"
 #include "content/models/world_models.h"
 #include "content/scenes/freeride1.h"
 #include "content/scenes/scenes.h"
@@ -90,24 +89,12 @@ void buildFreeride1(Scene& s) {
     // The ten player cars, every one a full drivable car with its model,
     // all inactive: the set-up brings in the active one.
     const Vec3 start = freeride1StartPoint();
-    Car cars[10];
-    for (int i = 0; i < 10; ++i) {
-        CarDescription desc;
-        desc.carIndex = i;
-        desc.name = "playercar" + std::to_string(i);
-        desc.tag = "0";
-        desc.position = start - Vec3{0, 0.05f, 0};
-        desc.yaw = 0;
-        desc.player = true;
-        desc.model = [](Scene& sc, int index, Transform* parent) -> GameObject& {
-            return makeCarModel(sc, index, parent);
-        };
-        cars[i] = makeCar(s, desc);
+    Car cars[kPlayerCarCount];
+    makePlayerCars(s, start - Vec3{0, 0.05f, 0}, 0, cars, [&s](Car& car) {
         // Sparks and crash sounds.
         GameObject& sparks = makeCrashSparks(s);
-        cars[i].root->addComponent<hiteffect>().hitefect = &sparks;
-        cars[i].root->setActive(false);
-    }
+        car.root->addComponent<hiteffect>().hitefect = &sparks;
+    });
 
     GameObject& setup = s.createObject("gamemanager");
     auto& gm = setup.addComponent<gamemanager>();
@@ -118,28 +105,16 @@ void buildFreeride1(Scene& s) {
 
     // The chase camera: behind and above the car, the HUD's controls pass
     // through it to the car it follows.
-    GameObject& cam = s.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    auto& camera = cam.addComponent<Camera>();
-    camera.isMain = true;
-    camera.fieldOfView = 60;
-    camera.farClip = 420;
-    camera.cullingMask = ~kMapLayerBit;  // the map's markers are for the minimap
-    cam.transform().setPosition(start + Vec3{0, 6, -10});
+    const ChaseCamera view = makeChaseCamera(s, gm, sun, start, 420, 7, 3.2f, [](GameObject& cam) {
+        // A box round the camera, switched off where big trucks stand.
+        auto& camBox = cam.addComponent<BoxCollider>();
+        camBox.isTrigger = true;
+        camBox.size = {0.6f, 0.6f, 0.6f};
+    });
+    GameObject& cam = *view.object;
+    SmoothLookAtMain& chase = *view.chase;
+    view.camera->cullingMask = ~kMapLayerBit;  // the map's markers are for the minimap
     cam.transform().lookAt(start);
-    // A box round the camera, switched off where big trucks stand.
-    auto& camBox = cam.addComponent<BoxCollider>();
-    camBox.isTrigger = true;
-    camBox.size = {0.6f, 0.6f, 0.6f};
-    auto& chase = cam.addComponent<SmoothLookAtMain>();
-    chase.distance = 7;
-    chase.height = 3.2f;
-    chase.damping = 5;
-    chase.rotationDamping = 10;
-    chase.sunLight = &sun;
-    auto& placer = cam.addComponent<ChaseCameraStart>();
-    placer.setup = &gm;
-    placer.chase = &chase;
 
     const DrivingHud hud = makeDrivingHud(s, drivingHudActions(chase, gm));
     makeCityMinimap(s, plan, start);
