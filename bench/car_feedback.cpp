@@ -78,7 +78,7 @@ void BM_CarFeedbackFrame(benchmark::State& state) {
             }
         }
         for (int i = 0; i < 30; ++i) engine.frame(1.0f / 60);  // the cars are off the grid and heard
-        renderer->drawFrame(engine.scenes(), 1280, 720);      // uploads
+        renderer->drawFrame(engine.scenes(), 1280, 720);       // uploads
         std::vector<double> ms;
         for (auto _ : state) {
             const auto t0 = Clock::now();

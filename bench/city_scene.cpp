@@ -124,8 +124,8 @@ void processRuns(benchmark::State& state, std::vector<std::string> extra) {
     auto root = tempRoot();
     int i = 0;
     for (auto _ : state) {
-        std::vector<std::string> args{MIVREL_BINARY, "--headless", "--frames", "8", "--data-dir",
-                                      (root / std::to_string(i++) / "files").string()};
+        std::vector<std::string> args{MIVREL_BINARY, "--headless", "--frames",
+                                      "8",           "--data-dir", (root / std::to_string(i++) / "files").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         if (runProcess(args) != 0) state.SkipWithError("the game failed");
     }

@@ -31,8 +31,8 @@
 #include "platform/app/window_app.h"
 #include "platform/audio/audio_system.h"
 #include "platform/render/gl_renderer.h"
-#include "platform/render/offscreen_context.h"
 #include "platform/render/graphics_preset.h"
+#include "platform/render/offscreen_context.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/engine.h"
 #include "platform/storage/settings_store.h"
@@ -115,7 +115,14 @@ void BM_PlaygroundFrame(benchmark::State& state) { windowedFrames(state, "playgr
 BENCHMARK(BM_PlaygroundFrame)->Arg(-1)->Arg(2)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CityFrame(benchmark::State& state) { windowedFrames(state, "freeride1"); }
-BENCHMARK(BM_CityFrame)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityFrame)
+    ->Arg(-1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A city grid drawn offscreen, the camera flying along a street.
 void BM_StaticGridDraw(benchmark::State& state) {
@@ -168,7 +175,13 @@ void BM_StaticGridDraw(benchmark::State& state) {
     }
     std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_StaticGridDraw)->Args({1, 100})->Args({0, 100})->Args({1, 50})->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StaticGridDraw)
+    ->Args({1, 100})
+    ->Args({0, 100})
+    ->Args({1, 50})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,8 +36,8 @@
 #include "flow/mainmenu.h"
 #include "platform/app/window_app.h"
 #include "platform/render/gl_renderer.h"
-#include "platform/services/screen_capture.h"
 #include "platform/scene/engine.h"
+#include "platform/services/screen_capture.h"
 #include "platform/storage/settings_store.h"
 
 namespace {
@@ -87,7 +87,8 @@ struct ClockedFrames {
             const auto now = Clock::now();
             const double gap = std::chrono::duration<double, std::milli>(now - last).count();
             if (frames > 0) longestMs = std::max(longestMs, gap);
-            if (std::getenv("MIVREL_FRAME_LOG") && frames > 0) std::fprintf(stderr, "frame %d %.1f ms (%s)\n", frames, gap, engine.scenes().activeSceneName().c_str());
+            if (std::getenv("MIVREL_FRAME_LOG") && frames > 0)
+                std::fprintf(stderr, "frame %d %.1f ms (%s)\n", frames, gap, engine.scenes().activeSceneName().c_str());
             last = now;
             app.frame(engine, static_cast<float>(std::clamp(gap / 1000, 0.0, 0.1)));
             ++frames;

@@ -58,9 +58,8 @@ struct Place {
 void BM_CircuitStep(benchmark::State& state) {
     Place p;
     Random::seed(3);
-    p.engine->scenes().registerScene("testcircuit", [](Scene& s) {
-        buildTestCircuit(s, {.playerCar = true, .computerCars = kComputerCars});
-    });
+    p.engine->scenes().registerScene(
+        "testcircuit", [](Scene& s) { buildTestCircuit(s, {.playerCar = true, .computerCars = kComputerCars}); });
     p.engine->scenes().openNow("testcircuit");
     Scene& s = p.engine->scene();
     if (auto* user = s.findObjectOfType<CarUserControl>()) user->up();
@@ -207,15 +206,16 @@ struct PlainWorld {
 
 void BM_PlainBulletStep(benchmark::State& state) {
     Place p;
-    p.engine->scenes().registerScene("testcircuit", [](Scene& s) {
-        buildTestCircuit(s, {.playerCar = true, .computerCars = kComputerCars});
-    });
+    p.engine->scenes().registerScene(
+        "testcircuit", [](Scene& s) { buildTestCircuit(s, {.playerCar = true, .computerCars = kComputerCars}); });
     p.engine->scenes().openNow("testcircuit");
     PlainWorld w(p.engine->scene());
     for (int i = 0; i < 200; ++i) {
         w.drive();
         w.world.stepSimulation(Time::kFixedDeltaTime, 0, Time::kFixedDeltaTime);
-        if (i == 5) w.broadphase.m_sets[1].optimizeIncremental(4 * w.broadphase.m_sets[1].m_leaves);  // as the game's world does
+        if (i == 5)
+            w.broadphase.m_sets[1].optimizeIncremental(4 *
+                                                       w.broadphase.m_sets[1].m_leaves);  // as the game's world does
     }
     for (auto _ : state) {
         w.drive();
@@ -226,7 +226,8 @@ void BM_PlainBulletStep(benchmark::State& state) {
     int onGround = 0;
     float speed = 0;
     for (PlainCar& c : w.cars) {
-        for (int k = 0; k < c.vehicle->getNumWheels(); ++k) onGround += c.vehicle->getWheelInfo(k).m_raycastInfo.m_isInContact;
+        for (int k = 0; k < c.vehicle->getNumWheels(); ++k)
+            onGround += c.vehicle->getWheelInfo(k).m_raycastInfo.m_isInContact;
         speed += c.body->getLinearVelocity().length() / float(w.cars.size());
     }
     state.counters["wheelsOnGround"] = onGround;
@@ -302,9 +303,8 @@ BENCHMARK(BM_ManyStaticsPlain)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_NavMeshBuildCircuit(benchmark::State& state) {
     Place p;
-    p.engine->scenes().registerScene("testcircuit", [](Scene& s) {
-        buildTestCircuit(s, {.playerCar = false, .computerCars = 0});
-    });
+    p.engine->scenes().registerScene("testcircuit",
+                                     [](Scene& s) { buildTestCircuit(s, {.playerCar = false, .computerCars = 0}); });
     p.engine->scenes().openNow("testcircuit");
     NavMesh& mesh = p.engine->scene().module<NavMesh>();
     for (auto _ : state) benchmark::DoNotOptimize(mesh.build());

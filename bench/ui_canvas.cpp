@@ -56,7 +56,8 @@ void BM_HundredTexts(benchmark::State& state) {
         engine.scenes().registerScene("texts", [](Scene& s) {
             GameObject& c = makeCanvas(s, "canvas");
             for (int i = 0; i < 100; ++i)
-                makeText(s, "t" + std::to_string(i), &c.transform(), at(kTopLeft, {20.0f + (i % 4) * 310, -20.0f - (i / 4) * 27}, {300, 26}),
+                makeText(s, "t" + std::to_string(i), &c.transform(),
+                         at(kTopLeft, {20.0f + (i % 4) * 310, -20.0f - (i / 4) * 27}, {300, 26}),
                          "you can not change this car tires", 20);
         });
         engine.scenes().openNow("texts");

@@ -34,7 +34,8 @@ Bytes readFile(const std::filesystem::path& p) {
 // One of the changes a damaged or foreign file might carry.
 void mutateOnce(Bytes& b, const std::vector<Bytes>& corpus, std::mt19937& rng) {
     auto pick = [&](size_t n) { return n ? static_cast<size_t>(rng() % n) : 0; };
-    static const uint32_t kInts[] = {0, 1, 2, 4, 54, 0x7f, 0x80, 0xff, 0x100, 0xffff, 0x7fffffff, 0x80000000, 0xffffffff};
+    static const uint32_t kInts[] = {0,    1,     2,      4,          54,         0x7f,      0x80,
+                                     0xff, 0x100, 0xffff, 0x7fffffff, 0x80000000, 0xffffffff};
     switch (rng() % 8) {
         case 0:  // flip a bit
             if (!b.empty()) b[pick(b.size())] ^= static_cast<uint8_t>(1u << (rng() % 8));
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
     for (long m = 0; m < mutations; ++m) {
         Bytes b = corpus[static_cast<size_t>(m) % corpus.size()];
         for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) mutateOnce(b, corpus, rng);
-        if (!keep.empty()) std::ofstream(keep, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+        if (!keep.empty())
+            std::ofstream(keep, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
         LLVMFuzzerTestOneInput(b.data(), b.size());
     }
     std::printf("%zu corpus inputs and %ld mutations (seed %lu) read without a fault\n", corpus.size(), mutations,

@@ -116,9 +116,7 @@ inline CommandRun runCommand(const std::string& shellCommand) {
 }
 
 // The game binary with `args` (words already quoted for the shell).
-inline std::string gameCommand(const std::string& args) {
-    return std::string("'") + MIVREL_BINARY + "' " + args;
-}
+inline std::string gameCommand(const std::string& args) { return std::string("'") + MIVREL_BINARY + "' " + args; }
 
 inline std::filesystem::path testData(const std::string& name) {
     return std::filesystem::path(MIVREL_TEST_DATA) / name;

@@ -10,6 +10,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0
   xdg-utils
   desktop-file-utils appstream
+  clang-format-14
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -51,27 +51,32 @@ public:
             x1 = std::max(x1, p.x);
             y1 = std::max(y1, p.y);
         }
-        fill(x0, y0, x1, y1, [&](float x, float y) { return insidePolygon(pts, x, y); }, shade, alpha);
+        fill(
+            x0, y0, x1, y1, [&](float x, float y) { return insidePolygon(pts, x, y); }, shade, alpha);
     }
     void polygon(const std::vector<Vec2>& pts, Rgb c, float alpha = 1) {
-        polygon(pts, [c](float, float) { return c; }, alpha);
+        polygon(
+            pts, [c](float, float) { return c; }, alpha);
     }
 
     void ellipse(float cx, float cy, float rx, float ry, Rgb c, float alpha = 1) {
-        fill(cx - rx, cy - ry, cx + rx, cy + ry,
-             [=](float x, float y) {
-                 float dx = (x - cx) / rx, dy = (y - cy) / ry;
-                 return dx * dx + dy * dy <= 1;
-             },
-             [c](float, float) { return c; }, alpha);
+        fill(
+            cx - rx, cy - ry, cx + rx, cy + ry,
+            [=](float x, float y) {
+                float dx = (x - cx) / rx, dy = (y - cy) / ry;
+                return dx * dx + dy * dy <= 1;
+            },
+            [c](float, float) { return c; }, alpha);
     }
     void circle(float cx, float cy, float r, Rgb c, float alpha = 1) { ellipse(cx, cy, r, r, c, alpha); }
 
     void rect(float x0, float y0, float x1, float y1, const Shade& shade, float alpha = 1) {
-        fill(x0, y0, x1, y1, [=](float x, float y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, shade, alpha);
+        fill(
+            x0, y0, x1, y1, [=](float x, float y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, shade, alpha);
     }
     void rect(float x0, float y0, float x1, float y1, Rgb c, float alpha = 1) {
-        rect(x0, y0, x1, y1, [c](float, float) { return c; }, alpha);
+        rect(
+            x0, y0, x1, y1, [c](float, float) { return c; }, alpha);
     }
 
 private:
@@ -101,13 +106,13 @@ private:
 // height: a hatch, a saloon, a coupe, a muscle car, an estate, a roadster,
 // a pick-up, a supercar, a rally car and a van.
 struct Shape {
-    float length;      // body length
-    float bodyHeight;  // from the sills to the waist
+    float length;              // body length
+    float bodyHeight;          // from the sills to the waist
     float cabinFrom, cabinTo;  // where the glasshouse meets the waist (0 rear .. 1 front)
     float roofFrom, roofTo;    // where the roof runs
     float cabinHeight;
-    float wheel;       // tyre radius
-    float ride;        // sills above the road
+    float wheel;  // tyre radius
+    float ride;   // sills above the road
     bool spoiler;
     Rgb paint;
 };
@@ -135,13 +140,17 @@ Texture drawAdCarPicture(int car, int width, int height) {
     const float horizon = H * 0.58f;
 
     // Dusk sky, a far skyline, the road with its markings.
-    p.rect(0, 0, W, horizon, [&](float, float y) { return mix({0.13f, 0.17f, 0.36f}, {0.98f, 0.62f, 0.38f}, y / horizon); });
+    p.rect(0, 0, W, horizon, [&](float, float y) {
+        return mix({0.13f, 0.17f, 0.36f}, {0.98f, 0.62f, 0.38f}, y / horizon);
+    });
     for (int i = 0; i < 14; ++i) {
         float bx = W * (i / 14.0f), bw = W / 16.0f;
         float bh = H * (0.08f + 0.12f * std::fabs(std::sin(i * 2.3f + 1.1f)));
         p.rect(bx, horizon - bh, bx + bw, horizon, {0.20f, 0.18f, 0.28f}, 0.85f);
     }
-    p.rect(0, horizon, W, H, [&](float, float y) { return mix({0.32f, 0.32f, 0.35f}, {0.20f, 0.20f, 0.22f}, (y - horizon) / (H - horizon)); });
+    p.rect(0, horizon, W, H, [&](float, float y) {
+        return mix({0.32f, 0.32f, 0.35f}, {0.20f, 0.20f, 0.22f}, (y - horizon) / (H - horizon));
+    });
     p.rect(0, horizon, W, horizon + H * 0.02f, {0.75f, 0.75f, 0.72f});
     for (float x = 10; x < W; x += W / 6) p.rect(x, H * 0.90f, x + W / 12, H * 0.925f, {0.95f, 0.93f, 0.85f});
 
@@ -163,19 +172,26 @@ Texture drawAdCarPicture(int car, int width, int height) {
         return scale(paint, 1.18f - 0.45f * t);
     };
     // Glasshouse first, so the waist line of the body sits over it.
-    p.polygon({{at(s.cabinFrom), yt + 2}, {at(s.roofFrom), roof}, {at(s.roofTo), roof}, {at(s.cabinTo), yt + 2}}, bodyShade);
+    p.polygon({{at(s.cabinFrom), yt + 2}, {at(s.roofFrom), roof}, {at(s.roofTo), roof}, {at(s.cabinTo), yt + 2}},
+              bodyShade);
     const float inset = H * 0.018f;
     Rgb glass{0.55f, 0.72f, 0.85f};
-    auto glassShade = [&](float, float y) { return mix({0.80f, 0.90f, 0.98f}, {0.25f, 0.35f, 0.48f}, (y - roof) / (yt - roof)); };
+    auto glassShade = [&](float, float y) {
+        return mix({0.80f, 0.90f, 0.98f}, {0.25f, 0.35f, 0.48f}, (y - roof) / (yt - roof));
+    };
     if (s.cabinHeight > 0.1f) {
-        p.polygon({{at(s.cabinFrom) + inset * 1.6f, yt}, {at(s.roofFrom) + inset, roof + inset},
-                   {at(s.roofTo) - inset, roof + inset}, {at(s.cabinTo) - inset * 1.8f, yt}},
+        p.polygon({{at(s.cabinFrom) + inset * 1.6f, yt},
+                   {at(s.roofFrom) + inset, roof + inset},
+                   {at(s.roofTo) - inset, roof + inset},
+                   {at(s.cabinTo) - inset * 1.8f, yt}},
                   glassShade);
         float pillar = at((s.roofFrom + s.roofTo) / 2);
         p.rect(pillar - H * 0.012f, roof, pillar + H * 0.012f, yt, bodyShade);
     } else {
         // A roadster: a low screen and the driver's headrest.
-        p.polygon({{at(s.cabinTo) - inset * 3, yt}, {at(s.roofTo), roof}, {at(s.roofTo) + inset, roof}, {at(s.cabinTo), yt}}, glass, 0.8f);
+        p.polygon(
+            {{at(s.cabinTo) - inset * 3, yt}, {at(s.roofTo), roof}, {at(s.roofTo) + inset, roof}, {at(s.cabinTo), yt}},
+            glass, 0.8f);
         p.ellipse(at(s.roofFrom), yt - H * 0.03f, H * 0.03f, H * 0.04f, {0.1f, 0.1f, 0.1f});
     }
 
@@ -190,7 +206,8 @@ Texture drawAdCarPicture(int car, int width, int height) {
     p.rect(xr + L * 0.05f, yt + (yb - yt) * 0.45f, xf - L * 0.05f, yt + (yb - yt) * 0.52f,
            [&](float, float) { return scale(paint, 0.7f); });  // the door line
     if (s.spoiler) {
-        p.rect(xr - H * 0.01f, yt - H * 0.05f, xr + L * 0.10f, yt - H * 0.03f, [&](float, float) { return scale(paint, 0.8f); });
+        p.rect(xr - H * 0.01f, yt - H * 0.05f, xr + L * 0.10f, yt - H * 0.03f,
+               [&](float, float) { return scale(paint, 0.8f); });
         p.rect(xr + L * 0.03f, yt - H * 0.03f, xr + L * 0.05f, yt, {0.1f, 0.1f, 0.1f});
     }
     // Lights: head lamp at the front, tail lamp at the back.
@@ -218,7 +235,8 @@ Texture drawAdCarPicture(int car, int width, int height) {
 std::vector<HouseAdCard> makeHouseAdCards() {
     static const char* kLines[10][2] = {
         {"Ten cars wait in the garage. Which one is yours?", "عشر سيارات تنتظرك في المرآب. أيّها سيارتك؟"},
-        {"New colours, new tyres, new styles: make it yours.", "ألوان جديدة وإطارات جديدة وأشكال جديدة: اجعلها سيارتك."},
+        {"New colours, new tyres, new styles: make it yours.",
+         "ألوان جديدة وإطارات جديدة وأشكال جديدة: اجعلها سيارتك."},
         {"Four tracks, six challenges each. Beat them all.", "أربع حلبات، في كل منها ستة تحديات. اهزمها كلها."},
         {"Ride for cash: three clean minutes pay $1000.", "قُد من أجل المال: ثلاث دقائق دون اصطدام تدفع 1000$."},
         {"The police are on patrol. Can you get away?", "الشرطة في دورية. هل تستطيع الهرب؟"},

@@ -18,11 +18,11 @@ constexpr int kPlayerCarCount = 10;
 // The box of a car's body and where its wheels are, in the car's frame: the
 // origin on the ground under the middle of the car, facing +z.
 struct CarBodyShape {
-    float length, width;      // m
-    float sill, belt, roof;   // heights: bottom of the body, waist, top of the cabin
-    float wheelBase;          // front axle to rear axle
-    float axleShift;          // the axles' middle, along z
-    float track;              // left wheel centre to right wheel centre
+    float length, width;     // m
+    float sill, belt, roof;  // heights: bottom of the body, waist, top of the cabin
+    float wheelBase;         // front axle to rear axle
+    float axleShift;         // the axles' middle, along z
+    float track;             // left wheel centre to right wheel centre
 };
 
 struct PlayerCarTuning {

@@ -45,7 +45,8 @@ void addColliders(Scene& s, Transform& car, const CarBodyShape& b, const std::st
     auto& lower = body.addComponent<BoxCollider>();
     lower.size = {b.width, b.belt - b.sill, b.length};
     lower.friction = 0.3f;
-    GameObject& cabin = child(s, "cabin", group.transform(), {0, (b.belt + b.roof) / 2, b.axleShift * 0.5f - 0.1f}, tag);
+    GameObject& cabin =
+        child(s, "cabin", group.transform(), {0, (b.belt + b.roof) / 2, b.axleShift * 0.5f - 0.1f}, tag);
     auto& upper = cabin.addComponent<BoxCollider>();
     upper.size = {b.width * 0.86f, b.roof - b.belt, b.length * 0.5f};
     upper.friction = 0.3f;
@@ -92,8 +93,8 @@ Car makeCar(Scene& s, const CarDescription& desc) {
             at.x = v.x;
             at.z = v.z;
         }
-        GameObject& w = child(s, std::string("Wheel") + (front ? "F" : "R") + (left ? "L" : "R"), hub.transform(), at,
-                              desc.tag);
+        GameObject& w =
+            child(s, std::string("Wheel") + (front ? "F" : "R") + (left ? "L" : "R"), hub.transform(), at, desc.tag);
         Wheel& wheel = w.addComponent<Wheel>();
         wheel.radius = t.wheelRadius;
         wheel.suspensionDistance = t.suspensionDistance;
@@ -117,7 +118,7 @@ Car makeCar(Scene& s, const CarDescription& desc) {
     for (int i = 0; i < 4; ++i) cc.wheels[i] = car.wheels[i];
     car.controller = &cc;
     if (desc.sceneSounds) addCarAudio(root, cc);  // its hum and tyres, heard when near the camera
-    addCarTyres(root, cc);  // marks on the road and smoke when its tyres slide
+    addCarTyres(root, cc);                        // marks on the road and smoke when its tyres slide
 
     if (car.model) {
         auto& visuals = root.addComponent<WheelVisuals>();
@@ -163,7 +164,8 @@ Car makeCar(Scene& s, const CarDescription& desc) {
     }
     if (desc.computer) {
         GameObject& target = s.createObject(desc.name + " target");
-        target.transform().setPositionAndRotation(root.transform().transformPoint({0, 0, 8}), root.transform().rotation());
+        target.transform().setPositionAndRotation(root.transform().transformPoint({0, 0, 8}),
+                                                  root.transform().rotation());
         car.target = &target;
         RouteFollower& follower = root.addComponent<RouteFollower>();
         follower.circuit = desc.circuit;

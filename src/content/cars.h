@@ -35,29 +35,29 @@ struct PlayerCarTuning;
 using CarModelMaker = std::function<GameObject&(Scene&, int carIndex, Transform* parent)>;
 
 struct CarDescription {
-    int carIndex = 0;                     // 0..9, the row of the tuning table
+    int carIndex = 0;                         // 0..9, the row of the tuning table
     const PlayerCarTuning* tuning = nullptr;  // instead of the table's row (the trucks)
     std::string name = "car";
-    std::string tag = "Untagged";         // "0" the player's car, "1".."7" race cars
-    Vec3 position{};                      // ground point under the car's middle
-    float yaw = 0;                        // heading, degrees (0 is +z)
-    bool player = false;                  // carries CarUserControl
-    bool computer = false;                // carries CarAIControl, RouteFollower and NavAgent
-    WaypointCircuit* circuit = nullptr;   // a computer car's route
-    CarModelMaker model;                  // optional visual model
-    bool sceneSounds = true;              // its hum and tyres from the scene's car sounds (off: sounds of its own)
+    std::string tag = "Untagged";        // "0" the player's car, "1".."7" race cars
+    Vec3 position{};                     // ground point under the car's middle
+    float yaw = 0;                       // heading, degrees (0 is +z)
+    bool player = false;                 // carries CarUserControl
+    bool computer = false;               // carries CarAIControl, RouteFollower and NavAgent
+    WaypointCircuit* circuit = nullptr;  // a computer car's route
+    CarModelMaker model;                 // optional visual model
+    bool sceneSounds = true;             // its hum and tyres from the scene's car sounds (off: sounds of its own)
 };
 
 struct Car {
     GameObject* root = nullptr;
     Rigidbody* body = nullptr;
     CarController* controller = nullptr;
-    Wheel* wheels[4] = {};                // front left, front right, rear left, rear right
+    Wheel* wheels[4] = {};  // front left, front right, rear left, rear right
     CarUserControl* user = nullptr;
     CarAIControl* ai = nullptr;
     RouteFollower* follower = nullptr;
     NavAgent* agent = nullptr;
-    GameObject* target = nullptr;         // a computer car's steering target (its own root object)
+    GameObject* target = nullptr;  // a computer car's steering target (its own root object)
     GameObject* model = nullptr;
 };
 

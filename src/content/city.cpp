@@ -47,8 +47,8 @@ struct Builder {
         // The edge of the world.
         const Vec3 c = plan.center();
         const float hx = size.x / 2 - 1, hz = size.y / 2 - 1;
-        const Vec3 corners[4] = {{c.x - hx, c.y, c.z - hz}, {c.x + hx, c.y, c.z - hz}, {c.x + hx, c.y, c.z + hz},
-                                 {c.x - hx, c.y, c.z + hz}};
+        const Vec3 corners[4] = {
+            {c.x - hx, c.y, c.z - hz}, {c.x + hx, c.y, c.z - hz}, {c.x + hx, c.y, c.z + hz}, {c.x - hx, c.y, c.z + hz}};
         for (int k = 0; k < 4; ++k) {
             const Vec3 a = corners[k], b = corners[(k + 1) % 4];
             GameObject& wall = makeBarrier(s, a, b, 1.0f);
@@ -68,8 +68,9 @@ struct Builder {
         b.box({(x0 + x1) / 2, 0.02f, (z0 + z1) / 2}, {x1 - x0, 0.02f, z1 - z0});
         b.setSubmesh(1);
         b.box({x0 + 0.4f, 0.25f, (z0 + z1) / 2}, {0.8f, 0.5f, z1 - z0});  // the quay's edge
-        GameObject& g = kit::part(s, "harbour water", nullptr, b.build(),
-                                  {kit::glossy(kit::rgb(38, 86, 120), 0.7f), kit::matte(kit::rgb(120, 118, 110))}, true);
+        GameObject& g =
+            kit::part(s, "harbour water", nullptr, b.build(),
+                      {kit::glossy(kit::rgb(38, 86, 120), 0.7f), kit::matte(kit::rgb(120, 118, 110))}, true);
         solidBox(g, {0.8f, 1.2f, z1 - z0}).center = {x0 + 0.4f, 0.6f, (z0 + z1) / 2};
         ++out.colliders;
     }
@@ -192,8 +193,7 @@ struct Builder {
             for (int col = 0; col < 2; ++col) {
                 const Vec3 base = c + Vec3{inner * 0.12f + col * 7.0f, top, -inner / 2 + 8 + row * 14.0f};
                 const int high = 1 + dice.below(3);
-                for (int h = 0; h < high; ++h)
-                    container(base + Vec3{0, h * 2.6f, 0}, h % 3);
+                for (int h = 0; h < high; ++h) container(base + Vec3{0, h * 2.6f, 0}, h % 3);
                 GameObject& stack = s.createObject("container stack");
                 stack.transform().setPosition(base);
                 solidBox(stack, {2.5f, 2.6f * high, 12});

@@ -67,8 +67,8 @@ CityArea cityBlockArea(const CityPlan& plan, int i, int j);
 struct CityBuilt {
     std::vector<GameObject*> buildings;  // towers, houses, warehouses
     std::vector<GameObject*> sandLots;   // the ground of each sand lot, by the order of plan.sands
-    std::vector<BlockKind> blocks;   // by i * blocksZ + j
-    int colliders = 0;               // static colliders made
+    std::vector<BlockKind> blocks;       // by i * blocksZ + j
+    int colliders = 0;                   // static colliders made
 };
 
 // What block (i, j) of the plan holds.

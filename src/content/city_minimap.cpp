@@ -76,10 +76,8 @@ GameObject& makeMapMarker(Scene& s, const char* name, Transform* parent, float r
         const float a0 = 2 * kPi * k / n, a1 = 2 * kPi * (k + 1) / n;
         const Vec3 o0{std::sin(a0), 0, std::cos(a0)}, o1{std::sin(a1), 0, std::cos(a1)};
         // Wound to face up.
-        if (inner > 0)
-            b.quad(o0 * inner, o0 * radius, o1 * radius, o1 * inner);
-        else
-            b.triangle({0, 0, 0}, o0 * radius, o1 * radius);
+        if (inner > 0) b.quad(o0 * inner, o0 * radius, o1 * radius, o1 * inner);
+        else b.triangle({0, 0, 0}, o0 * radius, o1 * radius);
     }
     Material m = kit::glowing(color);
     m.doubleSided = true;
@@ -111,9 +109,7 @@ CityMinimap makeCityMinimap(Scene& s, const CityPlan& p, Vec3 start) {
         CityAreaParts parts{look.area, &areaCamera(s, look), {}};
         parts.camera->getComponent<MinimapFollow>()->arrow = &out.arrow->transform();
         switch (look.area) {
-            case CityArea::Downtown:
-                parts.volumes.push_back(&volume(s, "area downtown", dx0, dx1, dz0, dz1));
-                break;
+            case CityArea::Downtown: parts.volumes.push_back(&volume(s, "area downtown", dx0, dx1, dz0, dz1)); break;
             case CityArea::Harbour:
                 if (p.harbour) parts.volumes.push_back(&volume(s, "area harbour", hx, wx1, wz0, wz1));
                 break;

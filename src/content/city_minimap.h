@@ -25,16 +25,16 @@ inline constexpr uint32_t kMapLayerBit = 1u << kMapLayer;
 // Keeps its camera over the player's car and the map arrow on it.
 class MinimapFollow : public Behaviour {
 public:
-    float height = 220;           // metres above the ground
-    Transform* arrow = nullptr;   // the player's arrow on the map
+    float height = 220;          // metres above the ground
+    Transform* arrow = nullptr;  // the player's arrow on the map
 
     void lateUpdate() override;
 };
 
 struct CityAreaParts {
     CityArea area;
-    GameObject* camera = nullptr;                  // the area's minimap camera
-    std::vector<GameObject*> volumes;              // its trigger volumes
+    GameObject* camera = nullptr;      // the area's minimap camera
+    std::vector<GameObject*> volumes;  // its trigger volumes
 };
 
 struct CityMinimap {
@@ -46,8 +46,7 @@ struct CityMinimap {
 CityMinimap makeCityMinimap(Scene& s, const CityPlan& plan, Vec3 start);
 
 // A flat disc (or ring, inner > 0) on the map layer, seen from above.
-GameObject& makeMapMarker(Scene& s, const char* name, Transform* parent, float radius, Color color,
-                          float inner = 0);
+GameObject& makeMapMarker(Scene& s, const char* name, Transform* parent, float radius, Color color, float inner = 0);
 
 // The frame drawn round the minimap on the HUD canvas.
 void makeMinimapFrame(Scene& s, Transform* canvas);

@@ -2,10 +2,9 @@
 
 #include "content/city_minimap.h"
 #include "content/models/model_kit.h"
-#include "content/ui_kit.h"
 #include "content/sounds/sounds.h"
+#include "content/ui_kit.h"
 #include "flow/errorpanel.h"
-#include "platform/audio/audio_source.h"
 #include "language/textonlanguagechanger.h"
 #include "missions/parkingtest.h"
 #include "missions/racrtracks.h"
@@ -14,6 +13,7 @@
 #include "missions/taximissions.h"
 #include "missions/taxistarter.h"
 #include "missions/truckstest.h"
+#include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/text.h"
@@ -49,10 +49,8 @@ void zoneMarker(Scene& s, GameObject& zone, Vec3 size, Color color, bool own = f
     b.setSubmesh(1);
     for (float x : {-hx, hx}) b.box({x, 2.8f, 0}, {0.35f, 5.6f, 0.35f});
     std::vector<Material> looks{kit::glowing(color), kit::matte({0.3f, 0.32f, 0.36f, 1})};
-    if (own)
-        kit::addRenderer(zone, b.build(), looks);  // hidden and shown by its script: not batched
-    else
-        kit::part(s, "marker", &zone.transform(), b.build(), looks, true);
+    if (own) kit::addRenderer(zone, b.build(), looks);  // hidden and shown by its script: not batched
+    else kit::part(s, "marker", &zone.transform(), b.build(), looks, true);
 }
 
 template <class Script>
@@ -103,7 +101,8 @@ void taxi(Scene& s, const CityMissionPlaces& at, CityMissionHud& hud) {
         b.setSubmesh(1);
         b.box({3.2f, 3.6f, 0}, {0.3f, 0.9f, 1.8f});
         b.box({0, 0.03f, 0}, {3.5f, 0.02f, 12});
-        kit::part(s, "taxi sign", &g.transform(), b.build(), {kit::matte({0.3f, 0.3f, 0.32f, 1}), kit::glowing(yellow)});
+        kit::part(s, "taxi sign", &g.transform(), b.build(),
+                  {kit::matte({0.3f, 0.3f, 0.32f, 1}), kit::glowing(yellow)});
         makeMapMarker(s, "map flag", &g.transform(), 8, yellow).transform().setLocalPosition({0, 30, 0});
         auto& starter = g.addComponent<taxistarter>();
         starter.taketaxibutton = hud.taketaxibutton;
@@ -122,7 +121,9 @@ void taxi(Scene& s, const CityMissionPlaces& at, CityMissionHud& hud) {
     beam.transparent = true;
     beam.doubleSided = true;
     kit::part(s, "beam", &dest.transform(), b.build(), {beam});
-    makeMapMarker(s, "map flag", &dest.transform(), 10, {0.2f, 0.95f, 0.35f, 1}).transform().setLocalPosition({0, 30, 0});
+    makeMapMarker(s, "map flag", &dest.transform(), 10, {0.2f, 0.95f, 0.35f, 1})
+        .transform()
+        .setLocalPosition({0, 30, 0});
     dest.setActive(false);
     manager.destination = &dest;
     taximissions* m = &manager;
@@ -163,18 +164,20 @@ CityMissionHud makeCityMissionHud(Scene& s, int canvasOrder) {
     labelOf(*hud.speedtestbutton)->color = uicolors::kBackdrop;
     hud.taketaxibutton = &missionButton(s, c, "taketaxibutton", "Take Taxi", kit::rgb(240, 190, 30));
     labelOf(*hud.taketaxibutton)->color = uicolors::kBackdrop;
-    GameObject& clock = makeText(s, "taxiclock", c, at(kTopRight, {-24, -100}, {250, 56}), "", 34, kit::rgb(250, 200, 40));
+    GameObject& clock =
+        makeText(s, "taxiclock", c, at(kTopRight, {-24, -100}, {250, 56}), "", 34, kit::rgb(250, 200, 40));
     clock.setActive(false);
     hud.taxiclock = clock.getComponent<Text>();
     hud.rideforcashbutton = &makeButton(s, "rideforcashbutton", c, at(kRight, {-24, 70}, {250, 76}), "ride for cash",
                                         {}, uicolors::kGood, 26);
     labelOf(*hud.rideforcashbutton)->gameObject().addComponent<textonlanguagechanger>().whatami = "rideforcash";
 
-    GameObject& alarm = makeCanvasPanel(s, "policealarmpanel", c, at(kTop, {0, -96}, {460, 84}), {0.55f, 0.08f, 0.1f, 0.9f});
+    GameObject& alarm =
+        makeCanvasPanel(s, "policealarmpanel", c, at(kTop, {0, -96}, {460, 84}), {0.55f, 0.08f, 0.1f, 0.9f});
     makeText(s, "policealarmtext", &alarm.transform(), stretch(16, 8, 170, 8), "POLICE", 34, uicolors::kText,
              TextAlign::MiddleLeft);
-    hud.cancelbutton = &makeButton(s, "cancelpolice", &alarm.transform(), at(kRight, {-14, 0}, {150, 58}), "cancel",
-                                   {}, uicolors::kButtonDark, 24);
+    hud.cancelbutton = &makeButton(s, "cancelpolice", &alarm.transform(), at(kRight, {-14, 0}, {150, 58}), "cancel", {},
+                                   uicolors::kButtonDark, 24);
     labelOf(*hud.cancelbutton)->gameObject().addComponent<textonlanguagechanger>().whatami = "cancel";
     alarm.setActive(false);
     hud.policealarmpanel = &alarm;

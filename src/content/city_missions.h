@@ -18,11 +18,11 @@ class Text;
 // Where the mission places of the city stand, worked out from its plan:
 // each zone on a street, in the middle between two junctions.
 struct CityMissionPlaces {
-    Vec3 raceZone;     // downtown, on the central avenue
-    Vec3 parkingZone;  // the outskirts, south-west
-    Vec3 trucksZone;   // the harbour strip, east
-    Vec3 stuntZone;    // the outskirts, north-west
-    Vec3 speedZone;    // the east end of the long street along the south edge, heading west
+    Vec3 raceZone;                       // downtown, on the central avenue
+    Vec3 parkingZone;                    // the outskirts, south-west
+    Vec3 trucksZone;                     // the harbour strip, east
+    Vec3 stuntZone;                      // the outskirts, north-west
+    Vec3 speedZone;                      // the east end of the long street along the south edge, heading west
     std::vector<Vec3> taxiStarters;      // on side streets no traffic route takes
     std::vector<Vec3> taxiDestinations;  // where passengers go
 };

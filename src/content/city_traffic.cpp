@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "content/car_tuning.h"
-#include "content/city_minimap.h"
 #include "content/cars.h"
+#include "content/city_minimap.h"
 #include "content/models/car_models.h"
 #include "content/models/model_kit.h"
 #include "content/models/world_models.h"
-#include "driving/CarAIControl.h"
 #include "driving/aicarnavmeshonly.h"
+#include "driving/CarAIControl.h"
 #include "driving/nostuck.h"
 #include "driving/sandoffroad.h"
 #include "missions/callpolice.h"
@@ -27,7 +27,7 @@ namespace {
 
 constexpr float kTrafficTopMph = 36;  // about 58 km/h: town traffic
 constexpr float kPoliceTopMph = 82;
-constexpr int kPoliceCarIndex = 1;    // the police car has the shape of car 1
+constexpr int kPoliceCarIndex = 1;  // the police car has the shape of car 1
 
 Vec3 rightOf(Vec3 heading) { return {heading.z, 0, -heading.x}; }
 
@@ -92,7 +92,9 @@ struct Maker {
         d.computer = true;
         d.circuit = &route;
         placeOnLoop(pts, along, d.position, d.yaw);
-        d.model = [](Scene& sc, int index, Transform* parent) -> GameObject& { return makeCarModel(sc, index, parent); };
+        d.model = [](Scene& sc, int index, Transform* parent) -> GameObject& {
+            return makeCarModel(sc, index, parent);
+        };
         Car car = makeCar(s, d);
         car.ai->m_Driving = true;
         car.ai->m_LateralWanderDistance = 0.4f;  // keep to the lane
@@ -111,7 +113,9 @@ struct Maker {
         d.name = "navtraffic" + std::to_string(serial++);
         d.position = at;
         d.yaw = yawDeg;
-        d.model = [](Scene& sc, int index, Transform* parent) -> GameObject& { return makeCarModel(sc, index, parent); };
+        d.model = [](Scene& sc, int index, Transform* parent) -> GameObject& {
+            return makeCarModel(sc, index, parent);
+        };
         Car car = makeCar(s, d);
         auto& agent = car.root->addComponent<NavAgent>();
         agent.speed = 11;
@@ -191,10 +195,10 @@ struct Maker {
 std::vector<LaneLoop> cityTrafficLoops(const CityPlan& p) {
     const int mx = p.blocksX / 2, mz = p.blocksZ / 2;
     return {
-        {0, 0, mx, mz},                  // the south-west outskirts
-        {mx, 0, p.blocksX, mz},          // the south-east and the harbour
-        {0, mz, mx, p.blocksZ},          // the north-west
-        {mx, mz, p.blocksX, p.blocksZ},  // the north-east and the harbour
+        {0, 0, mx, mz},                        // the south-west outskirts
+        {mx, 0, p.blocksX, mz},                // the south-east and the harbour
+        {0, mz, mx, p.blocksZ},                // the north-west
+        {mx, mz, p.blocksX, p.blocksZ},        // the north-east and the harbour
         {1, 1, p.blocksX - 1, p.blocksZ - 1},  // the long ring round downtown
     };
 }

@@ -7,18 +7,18 @@
 #include "content/race_autopilot.h"
 #include "content/race_scene.h"
 #include "content/scenes/scenes.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/engine.h"
 #include "platform/services/ads.h"
 #include "platform/services/ads_house.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_components.h"
-#include "progress/alldata.h"
-#include "racing/TrackOneRaceManager.h"
-#include "racing/gamemanager.h"
-#include "racing/transitscene.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/vehicle/nav_agent.h"
+#include "progress/alldata.h"
+#include "racing/gamemanager.h"
+#include "racing/TrackOneRaceManager.h"
+#include "racing/transitscene.h"
 
 namespace mivrel {
 
@@ -205,8 +205,8 @@ private:
         at(0, 1.0f, [&] {
             auto* screen = Engine::get().scene().findObjectOfType<transitscene>();
             const std::string status = screen && screen->racestatustext ? screen->racestatustext->text : "";
-            say("race result: " + status + ", prize " + std::to_string(screen ? screen->shownCount() : 0) +
-                ", score " + std::to_string(score()));
+            say("race result: " + status + ", prize " + std::to_string(screen ? screen->shownCount() : 0) + ", score " +
+                std::to_string(score()));
             press("mainmenubutton");
         });
     }

@@ -32,7 +32,8 @@ bool pressedNow(int key, bool& held) {
 // XDG_PICTURES_DIR="$HOME/Pictures".
 std::filesystem::path fromUserDirs(const std::filesystem::path& home) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::filesystem::path file = (config && *config ? std::filesystem::path(config) : home / ".config") / "user-dirs.dirs";
+    std::filesystem::path file =
+        (config && *config ? std::filesystem::path(config) : home / ".config") / "user-dirs.dirs";
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
@@ -80,7 +81,8 @@ std::filesystem::path DesktopKeys::screenshot() {
     // A second shot in the same second gets a number.
     const std::string base = screenshotName(std::time(nullptr));
     std::filesystem::path path = dir / (base + ".png");
-    for (int n = 2; std::filesystem::exists(path) && n < 100; ++n) path = dir / (base + "-" + std::to_string(n) + ".png");
+    for (int n = 2; std::filesystem::exists(path) && n < 100; ++n)
+        path = dir / (base + "-" + std::to_string(n) + ".png");
     ScreenCapture::request(path);
     waitingFor_ = path;
     return path;
@@ -105,7 +107,8 @@ void DesktopKeys::update() {
         const auto& written = ScreenCapture::written();
         if (std::find(written.begin(), written.end(), waitingFor_) != written.end()) {
             if (toast) {
-                toast->text = gameText("Screenshot saved: ", "\u062D\u064F\u0641\u0638\u062A \u0627\u0644\u0635\u0648\u0631\u0629: ") +
+                toast->text = gameText("Screenshot saved: ",
+                                       "\u062D\u064F\u0641\u0638\u062A \u0627\u0644\u0635\u0648\u0631\u0629: ") +
                               waitingFor_.string();
                 if (toastPanel) toastPanel->setActive(true);
             }

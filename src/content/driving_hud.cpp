@@ -39,10 +39,9 @@ void labelByKey(GameObject& button, const char* key) {
 
 DrivingControls cameraControls(SmoothLookAtMain& cam) {
     SmoothLookAtMain* c = &cam;
-    return {[c] { c->up(); },      [c] { c->down(); },     [c] { c->nothing2(); },
-            [c] { c->right(); },   [c] { c->left(); },     [c] { c->nothing1(); },
-            [c] { c->breakin(); }, [c] { c->breakout(); }, [c] { c->frontlights(); },
-            [c] { c->camposchange(); }};
+    return {[c] { c->up(); },          [c] { c->down(); },        [c] { c->nothing2(); }, [c] { c->right(); },
+            [c] { c->left(); },        [c] { c->nothing1(); },    [c] { c->breakin(); },  [c] { c->breakout(); },
+            [c] { c->frontlights(); }, [c] { c->camposchange(); }};
 }
 
 DrivingHudActions drivingHudActions(SmoothLookAtMain& cam, gamemanager& setup) {
@@ -93,8 +92,8 @@ DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& given, int canvasOr
 
         hud.left = &makeHoldButton(s, "left", t, at(kBottomLeft, {kMargin, kMargin}, kSteer), "\u25C0", d.left,
                                    d.nothing1, kControl, 56);
-        hud.right = &makeHoldButton(s, "right", t, at(kBottomLeft, {kMargin * 2 + kSteer.x, kMargin}, kSteer),
-                                    "\u25B6", d.right, d.nothing1, kControl, 56);
+        hud.right = &makeHoldButton(s, "right", t, at(kBottomLeft, {kMargin * 2 + kSteer.x, kMargin}, kSteer), "\u25B6",
+                                    d.right, d.nothing1, kControl, 56);
         hud.up = &makeHoldButton(s, "up", t, at(kBottomRight, {-kMargin, kMargin}, kPedal), "\u25B2", d.up, d.nothing2,
                                  kPedalUp, 56);
         hud.down = &makeHoldButton(s, "down", t, at(kBottomRight, {-kMargin * 2 - kPedal.x, kMargin}, {kPedal.x, 130}),
@@ -118,11 +117,12 @@ DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& given, int canvasOr
 
         // Icons where the word table has no word.
         // Beside the speed readout: the top of the screen is the scenes' own (race and mission boards).
-        hud.recover = &makeButton(s, "recover", c, at(kBottom, {170, kMargin}, {84, 64}), "\u21BA",
-                                  a.recover, uicolors::kButtonDark, 36);
+        hud.recover = &makeButton(s, "recover", c, at(kBottom, {170, kMargin}, {84, 64}), "\u21BA", a.recover,
+                                  uicolors::kButtonDark, 36);
         auto horn = a.horn;
-        hud.horn = &makeHoldButton(s, "horn", t, at(kBottomLeft, {kMargin, kMargin * 2 + kSteer.y}, {kSteer.x, 70}),
-                                   "\u266A", [horn] { horn(true); }, [horn] { horn(false); }, kControl, 40);
+        hud.horn = &makeHoldButton(
+            s, "horn", t, at(kBottomLeft, {kMargin, kMargin * 2 + kSteer.y}, {kSteer.x, 70}), "\u266A",
+            [horn] { horn(true); }, [horn] { horn(false); }, kControl, 40);
         states.left = hud.left;
         states.right = hud.right;
         states.up = hud.up;
@@ -132,8 +132,8 @@ DrivingHud makeDrivingHud(Scene& s, const DrivingHudActions& given, int canvasOr
 
         GameObject& speedPanel =
             makeCanvasPanel(s, "speedometer", c, at(kBottom, {0, kMargin}, {220, 70}), uicolors::kPanel);
-        GameObject& speedText = makeText(s, "speed", &speedPanel.transform(), stretch(6), HudSpeedometer::format(0), 36,
-                                         uicolors::kAccent);
+        GameObject& speedText =
+            makeText(s, "speed", &speedPanel.transform(), stretch(6), HudSpeedometer::format(0), 36, uicolors::kAccent);
         hud.speedText = speedText.getComponent<Text>();
         hud.speedometer = &speedText.addComponent<HudSpeedometer>();
         hud.speedometer->text = hud.speedText;

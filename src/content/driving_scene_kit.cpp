@@ -29,8 +29,8 @@ void makePlayerCars(Scene& s, Vec3 position, float yaw, Car (&cars)[kPlayerCarCo
     }
 }
 
-ChaseCamera makeChaseCamera(Scene& s, gamemanager& setup, GameObject& sun, Vec3 start, float farClip,
-                            float distance, float height, const std::function<void(GameObject&)>& beforeChase) {
+ChaseCamera makeChaseCamera(Scene& s, gamemanager& setup, GameObject& sun, Vec3 start, float farClip, float distance,
+                            float height, const std::function<void(GameObject&)>& beforeChase) {
     ChaseCamera c;
     GameObject& cam = s.createObject("Main Camera");
     cam.setTag("MainCamera");

@@ -26,8 +26,8 @@ public:
     static constexpr const char* kTwoSideKey = "hud.twoside";
     static constexpr const char* kAutoAccelKey = "hud.autoaccel";
 
-    SmoothLookAtMain* camera = nullptr;  // whose car's lights and presets show
-    GameObject* touchControls = nullptr; // the group that hides
+    SmoothLookAtMain* camera = nullptr;   // whose car's lights and presets show
+    GameObject* touchControls = nullptr;  // the group that hides
     GameObject* left = nullptr;
     GameObject* right = nullptr;
     GameObject* up = nullptr;
@@ -37,8 +37,8 @@ public:
     UiImage* lightsImage = nullptr;
     Text* cameraLabel = nullptr;
     std::function<void()> accelerate;  // the pedal's operation (auto-accelerate)
-    InputBindings* keys = nullptr;      // the HUD's keys and controller inputs
-    InputBindings::Driving driving;     // what they call
+    InputBindings* keys = nullptr;     // the HUD's keys and controller inputs
+    InputBindings::Driving driving;    // what they call
 
     // The keys take up the layout stored now (after the player changed it).
     void reloadKeys();

@@ -83,10 +83,12 @@ GameObject& makeKeyOptions(Scene& s, Transform* parent, const UiPlace& p, std::f
         GameObject& row = makeGroup(s, std::string("keys ") + DrivingKeys::slotName(slot), &panel.transform(),
                                     at(kTopLeft, at0, {colW, rowH}));
         makeText(s, "icon", &row.transform(), at(kLeft, {0, 0}, {64, rowH}), kIcons[i], 26, uicolors::kAccent);
-        GameObject& key = makeButton(s, "key", &row.transform(), at(kLeft, {70, 0}, {180, rowH}), "-",
-                                     [k, slot] { k->choose(slot, false); }, uicolors::kButtonDark, 18);
-        GameObject& pad = makeButton(s, "pad", &row.transform(), at(kLeft, {256, 0}, {144, rowH}), "-",
-                                     [k, slot] { k->choose(slot, true); }, uicolors::kButtonDark, 16);
+        GameObject& key = makeButton(
+            s, "key", &row.transform(), at(kLeft, {70, 0}, {180, rowH}), "-", [k, slot] { k->choose(slot, false); },
+            uicolors::kButtonDark, 18);
+        GameObject& pad = makeButton(
+            s, "pad", &row.transform(), at(kLeft, {256, 0}, {144, rowH}), "-", [k, slot] { k->choose(slot, true); },
+            uicolors::kButtonDark, 16);
         ko.rows.push_back({slot, labelOf(key), labelOf(pad)});
     }
     return panel;

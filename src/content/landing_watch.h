@@ -16,8 +16,8 @@ class LandingWatch : public Behaviour {
 public:
     gamemanager* setup = nullptr;
     stunttestmanager* course = nullptr;
-    GameObject* smoke = nullptr;     // the sand smoke's object, carried behind the car
-    float minimumAirTime = 0.35f;    // seconds off the ground that make a jump
+    GameObject* smoke = nullptr;   // the sand smoke's object, carried behind the car
+    float minimumAirTime = 0.35f;  // seconds off the ground that make a jump
 
     void start() override;
     void fixedUpdate() override;

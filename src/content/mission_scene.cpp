@@ -60,9 +60,9 @@ MissionUi makeMissionUi(Scene& s) {
     return ui;
 }
 
-GameObject& makeMissionButton(Scene& s, MissionUi& ui, const std::string& name, UiPlace place,
-                              const std::string& label, const std::string& languageKey, std::function<void()> onClick,
-                              Color color, int fontSize) {
+GameObject& makeMissionButton(Scene& s, MissionUi& ui, const std::string& name, UiPlace place, const std::string& label,
+                              const std::string& languageKey, std::function<void()> onClick, Color color,
+                              int fontSize) {
     GameObject& b = makeButton(
         s, name, &ui.canvas->transform(), place, label,
         [fn = std::move(onClick)] {
@@ -79,8 +79,8 @@ Text& makeMissionReadout(Scene& s, MissionUi& ui, const std::string& name, UiPla
     GameObject& plate = makeCanvasPanel(s, name + "plate", &ui.canvas->transform(), place, uicolors::kPanel);
     makeText(s, name + "caption", &plate.transform(), stretch(10, 4, 10, 4), caption, 22, uicolors::kTextDim,
              TextAlign::MiddleLeft);
-    GameObject& value = makeText(s, name, &plate.transform(), stretch(10, 4, 12, 4), "0", 34, uicolors::kText,
-                                 TextAlign::MiddleRight);
+    GameObject& value =
+        makeText(s, name, &plate.transform(), stretch(10, 4, 12, 4), "0", 34, uicolors::kText, TextAlign::MiddleRight);
     Text& t = *value.getComponent<Text>();
     t.bold = true;
     return t;
@@ -117,8 +117,9 @@ TopDownAssist& makeAssistView(Scene& s, MissionBase& base, MissionUi& ui) {
     assist.outline = &makeAssistOutline(s);
     TopDownAssist* a = &assist;
     // Under the lights and camera-distance buttons of the driving HUD.
-    makeMissionButton(s, ui, "assistbutton", at(kTopRight, {-24, -100}, {120, 64}), "\u25A3 TOP", "",
-                      [a] { a->toggle(); }, {0.16f, 0.18f, 0.24f, 0.8f}, 22);
+    makeMissionButton(
+        s, ui, "assistbutton", at(kTopRight, {-24, -100}, {120, 64}), "\u25A3 TOP", "", [a] { a->toggle(); },
+        {0.16f, 0.18f, 0.24f, 0.8f}, 22);
     ui.keys->addAction({InputCode::key(SDLK_t), InputCode::padButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER)},
                        [a] { a->toggle(); });
     return assist;

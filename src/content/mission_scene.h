@@ -38,7 +38,7 @@ struct MissionUi {
     GameObject* canvas = nullptr;
     GameObject* infopanel = nullptr;  // hides itself 4 s after it shows
     Text* infotext = nullptr;
-    InputBindings* keys = nullptr;    // the mission's own keys
+    InputBindings* keys = nullptr;  // the mission's own keys
 };
 
 // The mission's canvas, drawn over the driving HUD, with the info panel
@@ -47,8 +47,8 @@ MissionUi makeMissionUi(Scene& s);
 
 // A button of the mission's canvas: the click sound, then `onClick`. A
 // non-empty `languageKey` labels it from the language table.
-GameObject& makeMissionButton(Scene& s, MissionUi& ui, const std::string& name, UiPlace place,
-                              const std::string& label, const std::string& languageKey, std::function<void()> onClick,
+GameObject& makeMissionButton(Scene& s, MissionUi& ui, const std::string& name, UiPlace place, const std::string& label,
+                              const std::string& languageKey, std::function<void()> onClick,
                               Color color = uicolors::kButton, int fontSize = 30);
 
 // A text over the 3D view (clock, count) on a small dark plate.

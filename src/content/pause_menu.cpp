@@ -96,8 +96,8 @@ PauseParts makePauseMenu(Scene& s, Transform& hud, InputBindings* drivingKeys, s
     menu.leave = std::move(leave);
     menu.hud = controls;
 
-    parts.pauseButton = &makeButton(s, "pause", &hud, at(kBottom, {-170, 24}, {84, 64}), "\u2016", [m] { m->pause(); },
-                                    uicolors::kButtonDark, 34);
+    parts.pauseButton = &makeButton(
+        s, "pause", &hud, at(kBottom, {-170, 24}, {84, 64}), "\u2016", [m] { m->pause(); }, uicolors::kButtonDark, 34);
 
     // A dim backdrop over the whole screen takes every click meant for the HUD.
     GameObject& panel = makeCanvasPanel(s, "pause panel", &canvas.transform(), stretch(0), {0, 0, 0, 0.55f}, false);
@@ -105,49 +105,61 @@ PauseParts makePauseMenu(Scene& s, Transform& hud, InputBindings* drivingKeys, s
     GameObject& box = makeCanvasPanel(s, "box", &panel.transform(), at(kCenter, {0, 0}, {420, 380}));
     menu.box = &box;
     makeText(s, "title", &box.transform(), at(kTop, {0, -20}, {380, 70}), "\u2016", 54, uicolors::kAccent);
-    GameObject& resume = makeButton(s, "resume", &box.transform(), at(kTop, {0, -100}, {340, 72}), "\u25B6",
-                                    [m] { m->resume(); }, uicolors::kGood, 40);
+    GameObject& resume = makeButton(
+        s, "resume", &box.transform(), at(kTop, {0, -100}, {340, 72}), "\u25B6", [m] { m->resume(); }, uicolors::kGood,
+        40);
     (void)resume;
-    GameObject& options = makeButton(s, "options", &box.transform(), at(kTop, {0, -186}, {340, 72}), "options",
-                                     [m] { m->showOptions(); }, uicolors::kButton, 30);
+    GameObject& options = makeButton(
+        s, "options", &box.transform(), at(kTop, {0, -186}, {340, 72}), "options", [m] { m->showOptions(); },
+        uicolors::kButton, 30);
     labelByKey(options, "options");
-    GameObject& out = makeButton(s, "leave game", &box.transform(), at(kTop, {0, -272}, {340, 72}), "exit",
-                                 [m] { m->leaveGame(); }, uicolors::kBad, 30);
+    GameObject& out = makeButton(
+        s, "leave game", &box.transform(), at(kTop, {0, -272}, {340, 72}), "exit", [m] { m->leaveGame(); },
+        uicolors::kBad, 30);
     labelByKey(out, "exit");
 
     GameObject& opts = makeCanvasPanel(s, "pause options", &panel.transform(), at(kCenter, {0, 0}, {900, 640}));
     menu.optionsPanel = &opts;
     Transform* o = &opts.transform();
-    GameObject& sound = makeToggle(s, "gamesound", o, at(kTopLeft, {40, -30}, {400, 52}), "gamesound", true, [](bool on) {
-        if (alldata* d = alldata::Instance) d->gamesound = on;
-        AudioListener::setVolume(on ? 1.0f : 0.0f);
-    });
+    GameObject& sound =
+        makeToggle(s, "gamesound", o, at(kTopLeft, {40, -30}, {400, 52}), "gamesound", true, [](bool on) {
+            if (alldata* d = alldata::Instance) d->gamesound = on;
+            AudioListener::setVolume(on ? 1.0f : 0.0f);
+        });
     labelByKey(sound, "gamesound");
     menu.gameSoundToggle = sound.getComponent<Toggle>();
-    GameObject& music = makeToggle(s, "backsound", o, at(kTopLeft, {40, -92}, {400, 52}), "backsound", true, [](bool on) {
-        if (alldata* d = alldata::Instance) d->backsound = on;
-        if (AudioSource* a = sceneMusic(); a && a->clip) on ? a->play() : a->stop();
-    });
+    GameObject& music =
+        makeToggle(s, "backsound", o, at(kTopLeft, {40, -92}, {400, 52}), "backsound", true, [](bool on) {
+            if (alldata* d = alldata::Instance) d->backsound = on;
+            if (AudioSource* a = sceneMusic(); a && a->clip) on ? a->play() : a->stop();
+        });
     labelByKey(music, "backsound");
     menu.musicToggle = music.getComponent<Toggle>();
-    GameObject& twoSide = makeToggle(s, "two side", o, at(kTopLeft, {470, -30}, {400, 52}),
-                                     gameText("Controls on both sides", "\u0627\u0644\u062A\u062D\u0643\u0645 \u0639\u0644\u0649 \u0627\u0644\u062C\u0627\u0646\u0628\u064A\u0646"),
-                                     false, [controls](bool on) {
-                                         if (controls) controls->setTwoSide(on);
-                                     }, 24);
+    GameObject& twoSide = makeToggle(
+        s, "two side", o, at(kTopLeft, {470, -30}, {400, 52}),
+        gameText(
+            "Controls on both sides",
+            "\u0627\u0644\u062A\u062D\u0643\u0645 \u0639\u0644\u0649 \u0627\u0644\u062C\u0627\u0646\u0628\u064A\u0646"),
+        false,
+        [controls](bool on) {
+            if (controls) controls->setTwoSide(on);
+        },
+        24);
     menu.twoSideToggle = twoSide.getComponent<Toggle>();
-    GameObject& autoAccel = makeToggle(s, "auto accelerate", o, at(kTopLeft, {470, -92}, {400, 52}),
-                                       gameText("Accelerate by itself", "\u062A\u0633\u0627\u0631\u0639 \u062A\u0644\u0642\u0627\u0626\u064A"),
-                                       false, [controls](bool on) {
-                                           if (controls) controls->setAutoAccelerate(on);
-                                       }, 24);
+    GameObject& autoAccel = makeToggle(
+        s, "auto accelerate", o, at(kTopLeft, {470, -92}, {400, 52}),
+        gameText("Accelerate by itself", "\u062A\u0633\u0627\u0631\u0639 \u062A\u0644\u0642\u0627\u0626\u064A"), false,
+        [controls](bool on) {
+            if (controls) controls->setAutoAccelerate(on);
+        },
+        24);
     menu.autoAccelToggle = autoAccel.getComponent<Toggle>();
     GameObject& keys = makeKeyOptions(s, o, at(kTopLeft, {40, -170}, {820, 250}), [controls] {
         if (controls) controls->reloadKeys();
     });
     menu.keyOptions = keys.getComponent<KeyOptions>();
-    GameObject& ok = makeButton(s, "ok", o, at(kBottom, {0, 24}, {200, 64}), "ok", [m] { m->hideOptions(); },
-                                uicolors::kButton, 30);
+    GameObject& ok = makeButton(
+        s, "ok", o, at(kBottom, {0, 24}, {200, 64}), "ok", [m] { m->hideOptions(); }, uicolors::kButton, 30);
     labelByKey(ok, "ok");
 
     opts.setActive(false);

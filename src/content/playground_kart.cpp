@@ -12,8 +12,8 @@
 namespace mivrel {
 
 namespace {
-constexpr float kKartTorque = 70;      // N*m on each rear wheel at full pedal
-constexpr float kKartSteering = 26;    // degrees at full lock
+constexpr float kKartTorque = 70;    // N*m on each rear wheel at full pedal
+constexpr float kKartSteering = 26;  // degrees at full lock
 }  // namespace
 
 Kart makePlaygroundKart(Scene& s, Vec3 at, float yaw) {

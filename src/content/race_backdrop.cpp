@@ -17,7 +17,8 @@ void makeRaceBackdrop(Scene& s) {
     makeBarrier(s, {-9, 0.02f, -150}, {-9, 0.02f, 150});
     makeBarrier(s, {9, 0.02f, -150}, {9, 0.02f, 150});
     makeGate(s, {0, 0, 30}, 0, 18, "gantry");
-    for (int i = 0; i < 6; ++i) makeBuilding(s, {-24, 0, -40.0f + 26.0f * i}, {14, 6.0f + 3.0f * (i % 3), 20}, i % 6, 90);
+    for (int i = 0; i < 6; ++i)
+        makeBuilding(s, {-24, 0, -40.0f + 26.0f * i}, {14, 6.0f + 3.0f * (i % 3), 20}, i % 6, 90);
     for (int i = 0; i < 10; ++i) makeTree(s, {22.0f + 4.0f * (i % 2), 0, -60.0f + 18.0f * i}, 7);
     const int models[3] = {8, 5, 2};
     for (int k = 0; k < 3; ++k) {

@@ -5,8 +5,8 @@
 #include "content/ui_kit.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/text.h"
-#include "racing/TrackOneRaceManager.h"
 #include "racing/racestandings.h"
+#include "racing/TrackOneRaceManager.h"
 
 namespace mivrel {
 

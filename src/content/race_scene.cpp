@@ -21,10 +21,10 @@
 #include "platform/scene/scene.h"
 #include "platform/vehicle/car_controller.h"
 #include "platform/vehicle/route_follower.h"
-#include "racing/TrackOneRaceManager.h"
 #include "racing/checpoints.h"
 #include "racing/gamemanager.h"
 #include "racing/racestandings.h"
+#include "racing/TrackOneRaceManager.h"
 
 namespace mivrel {
 

@@ -18,13 +18,13 @@ const std::vector<int32_t>& racePrizes(int track);
 
 // How a computer driver drives a challenge.
 struct OpponentSkill {
-    int carIndex;              // row of the car tuning table
-    float topSpeedShare;       // of the car's own top speed
-    float cautiousSpeedFactor; // share of its top speed it keeps in the sharpest bends
-    float cautiousMaxAngle;    // degrees of bend ahead at which it is most careful
+    int carIndex;               // row of the car tuning table
+    float topSpeedShare;        // of the car's own top speed
+    float cautiousSpeedFactor;  // share of its top speed it keeps in the sharpest bends
+    float cautiousMaxAngle;     // degrees of bend ahead at which it is most careful
     float steerSensitivity;
-    float lateralWander;       // metres it drifts across the route
-    float accelWander;         // share of its throttle it wavers by
+    float lateralWander;  // metres it drifts across the route
+    float accelWander;    // share of its throttle it wavers by
 };
 
 // Challenge 0..5 of track 0..3 (numbers out of range are clamped).

@@ -22,7 +22,7 @@ constexpr float kBarrierHeight = 1.1f;  // drawn
 constexpr float kBarrierSolid = 1.6f;   // held: a little taller than drawn, so no car hops it
 constexpr float kBarrierThick = 0.6f;
 constexpr float kKerbWidth = 1.3f;
-constexpr int kChunk = 16;              // samples per drawn piece (culled piece by piece)
+constexpr int kChunk = 16;  // samples per drawn piece (culled piece by piece)
 
 struct Dice : SceneryDice {
     explicit Dice(uint64_t seed) : SceneryDice(seed, 7) {}
@@ -180,8 +180,7 @@ struct TrackBuilder {
     Dice dice;
     float lowest = 0;
 
-    TrackBuilder(Scene& sc, const TrackPlan& p, TrackBuilt& o)
-        : s(sc), plan(p), out(o), L(o.layout), dice(p.seed) {}
+    TrackBuilder(Scene& sc, const TrackPlan& p, TrackBuilt& o) : s(sc), plan(p), out(o), L(o.layout), dice(p.seed) {}
 
     size_t count() const { return L.samples.size(); }
     const TrackSample& sample(size_t i) const { return L.samples[i % count()]; }
@@ -242,8 +241,7 @@ struct TrackBuilder {
                             const float in = sgn * hw, outer = sgn * (hw + kKerbWidth);
                             if (sgn < 0)
                                 b.quad(a + ra * outer + up, z + rz * outer + up, z + rz * in + up, a + ra * in + up);
-                            else
-                                b.quad(a + ra * in + up, z + rz * in + up, z + rz * outer + up, a + ra * outer + up);
+                            else b.quad(a + ra * in + up, z + rz * in + up, z + rz * outer + up, a + ra * outer + up);
                         }
                     }
                 }
@@ -287,7 +285,8 @@ struct TrackBuilder {
                 verts.push_back(edge(i + 1, hc + 1));
                 tris.insert(tris.end(), {base, base + 2, base + 3, base, base + 3, base + 1});
             }
-            GameObject& piece = kit::part(s, "trackpiece", &root.transform(), b.build(), {asphalt, paint, plain, barrier}, true);
+            GameObject& piece =
+                kit::part(s, "trackpiece", &root.transform(), b.build(), {asphalt, paint, plain, barrier}, true);
             if (plan.drawnOnly) continue;
             auto& surface = piece.addComponent<MeshCollider>();
             surface.vertices = std::move(verts);
@@ -305,7 +304,8 @@ struct TrackBuilder {
                 const float mid = sgn * (hc + kBarrierThick / 2);
                 const Vec3 a = edge(i, mid), b = edge(i + 2, mid);
                 GameObject& w = s.createObject("barrier", &root.transform());
-                w.transform().setPositionAndRotation((a + b) * 0.5f + Vec3{0, kBarrierSolid / 2 - 0.2f, 0}, along(a, b));
+                w.transform().setPositionAndRotation((a + b) * 0.5f + Vec3{0, kBarrierSolid / 2 - 0.2f, 0},
+                                                     along(a, b));
                 auto& box = w.addComponent<BoxCollider>();
                 box.size = {kBarrierThick, kBarrierSolid + 0.4f, distance(a, b) + kBarrierThick};
                 box.friction = 0.1f;
@@ -321,7 +321,8 @@ struct TrackBuilder {
         MeshBuilder b;
         const float hw = L.halfWidth;
         b.quad({-hw, 0.02f, -1.2f}, {-hw, 0.02f, 1.2f}, {hw, 0.02f, 1.2f}, {hw, 0.02f, -1.2f}, {0, 0}, {hw, 1});
-        GameObject& line = kit::part(s, "finishline", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, checkerTexture())}, true);
+        GameObject& line =
+            kit::part(s, "finishline", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, checkerTexture())}, true);
         line.transform().setPositionAndRotation(f.position, Quat::lookRotation(f.forward, Vec3::up()));
         makeGate(s, f.position, yawDeg, 2 * L.halfClear + 1.5f, "startgantry");
         for (int slot = 0; slot < 6; ++slot) {
@@ -329,7 +330,9 @@ struct TrackBuilder {
             const float d = -kGridSetBack - 8.0f * float(slot / 2) - (slot % 2) * 3.0f;
             const Vec3 r = L.at(d).right, fw = L.at(d).forward;
             const Vec3 front = p + fw * 2.8f;
-            makePaintedLine(s, front - r * 1.3f, front + r * 1.3f, 0.25f).transform().setPosition(front + Vec3{0, 0.0f, 0});
+            makePaintedLine(s, front - r * 1.3f, front + r * 1.3f, 0.25f)
+                .transform()
+                .setPosition(front + Vec3{0, 0.0f, 0});
             makePaintedLine(s, front - r * 1.3f, front - r * 1.3f - fw * 2.0f, 0.2f);
             makePaintedLine(s, front + r * 1.3f, front + r * 1.3f - fw * 2.0f, 0.2f);
         }
@@ -347,17 +350,20 @@ struct TrackBuilder {
             const int people = int(length / 1.1f);
             for (int p = 0; p < people; ++p) {
                 if (dice.below(10) < 2) continue;
-                static const Color shirts[] = {rgb(200, 40, 40), rgb(240, 200, 40), rgb(40, 90, 200), rgb(240, 240, 240),
-                                               rgb(30, 150, 70), rgb(230, 120, 30), rgb(120, 60, 160)};
+                static const Color shirts[] = {rgb(200, 40, 40),   rgb(240, 200, 40), rgb(40, 90, 200),
+                                               rgb(240, 240, 240), rgb(30, 150, 70),  rgb(230, 120, 30),
+                                               rgb(120, 60, 160)};
                 b.setColor(shirts[dice.below(7)]);
                 const float x = -length / 2 + 0.55f + 1.1f * float(p);
-                b.box({x, h + 0.35f, z + 0.45f}, {0.5f, 0.7f, 0.4f}, BoxUv::perFace(), MeshBuilder::kPosY | MeshBuilder::kNegZ);
+                b.box({x, h + 0.35f, z + 0.45f}, {0.5f, 0.7f, 0.4f}, BoxUv::perFace(),
+                      MeshBuilder::kPosY | MeshBuilder::kNegZ);
             }
         }
         b.setColor(rgb(90, 94, 102));
         const float top = 0.7f * tiers + 3.2f, depth = 1.3f * tiers;
         b.box({0, top / 2, depth + 0.2f}, {length, top, 0.4f});
-        for (float x = -length / 2; x <= length / 2 + 0.1f; x += length / 4) b.box({x, top / 2, 0.3f}, {0.3f, top, 0.3f});
+        for (float x = -length / 2; x <= length / 2 + 0.1f; x += length / 4)
+            b.box({x, top / 2, 0.3f}, {0.3f, top, 0.3f});
         b.setSubmesh(1);
         b.setColor({1, 1, 1, 1});
         b.box({0, top + 0.15f, depth / 2}, {length + 1, 0.3f, depth + 1.6f});

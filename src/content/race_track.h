@@ -32,8 +32,8 @@ struct TrackPlan {
     TrackScenery scenery = TrackScenery::Street;
     Surface ground = Surface::Grass;
     Surface runoffSurface = Surface::Grass;
-    uint32_t seed = 1;           // places the scenery
-    float lift = 0.05f;          // the road's surface above the control points' height
+    uint32_t seed = 1;   // places the scenery
+    float lift = 0.05f;  // the road's surface above the control points' height
     // Only drawn: no colliders and no waypoint route (a scene that has its
     // own, like the test circuit).
     bool drawnOnly = false;
@@ -50,8 +50,8 @@ struct TrackSample {
 struct TrackLayout {
     std::vector<TrackSample> samples;  // the first at the start/finish line
     float length = 0;
-    float halfWidth = 7;               // road
-    float halfClear = 10;              // road and run-off: where the barriers stand
+    float halfWidth = 7;   // road
+    float halfClear = 10;  // road and run-off: where the barriers stand
 
     // The sample nearest `distance` along the line (any distance: it wraps).
     const TrackSample& at(float distance) const;

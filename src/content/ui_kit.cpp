@@ -12,7 +12,11 @@ UiPlace at(Vec2 anchor, Vec2 offset, Vec2 size) { return {anchor, anchor, anchor
 UiPlace stretch(float left, float bottom, float right, float top) {
     // Anchored to the parent's corners; the size takes off both margins and
     // the position shifts the centre by half their difference.
-    return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {(left - right) * 0.5f, (bottom - top) * 0.5f}, {-(left + right), -(bottom + top)}};
+    return {{0, 0},
+            {1, 1},
+            {0.5f, 0.5f},
+            {(left - right) * 0.5f, (bottom - top) * 0.5f},
+            {-(left + right), -(bottom + top)}};
 }
 
 namespace {
@@ -112,7 +116,8 @@ GameObject& makeCanvas(Scene& s, const std::string& name, int order) {
     return g;
 }
 
-GameObject& makeCanvasPanel(Scene& s, const std::string& name, Transform* parent, UiPlace p, Color color, bool rounded) {
+GameObject& makeCanvasPanel(Scene& s, const std::string& name, Transform* parent, UiPlace p, Color color,
+                            bool rounded) {
     GameObject& g = s.createObject(name, parent);
     place(g, p);
     if (rounded) roundedBackground(g, color);

@@ -46,7 +46,8 @@ GameObject& makeBollard(Scene& s, Vec3 base, float height, float radius) {
         b.cylinder({0, 0.5f, 0}, {0, 1, 0}, 1.02f, 0.14f, 8, {0, 0}, {1, 1}, false);
         return b.build();
     }();
-    GameObject& g = kit::part(s, "bollard", nullptr, mesh, {kit::matte(kit::rgb(245, 190, 30)), kit::matte(kit::rgb(30, 30, 32))}, true);
+    GameObject& g = kit::part(s, "bollard", nullptr, mesh,
+                              {kit::matte(kit::rgb(245, 190, 30)), kit::matte(kit::rgb(30, 30, 32))}, true);
     g.transform().setPosition(base);
     g.transform().setLocalScale({radius, height, radius});
     addSolidBox(g, {2, 1, 2}, {0, 0.5f, 0});
@@ -81,7 +82,8 @@ GameObject& makeContainer(Scene& s, Vec3 base, float yaw, Color paint, Vec3 size
     }
     // The doors' locking bars at the back.
     b.setColor({0.2f, 0.2f, 0.2f, 1});
-    for (float x : {-0.7f, -0.3f, 0.3f, 0.7f}) b.box({x * size.x / 2, size.y / 2, -size.z / 2 - 0.04f}, {0.06f, size.y * 0.9f, 0.08f});
+    for (float x : {-0.7f, -0.3f, 0.3f, 0.7f})
+        b.box({x * size.x / 2, size.y / 2, -size.z / 2 - 0.04f}, {0.06f, size.y * 0.9f, 0.08f});
     GameObject& g = kit::part(s, "container", nullptr, b.build(), {kit::matte({1, 1, 1, 1})}, true);
     g.transform().setPositionAndRotation(base, Quat::euler(0, yaw, 0));
     addSolidBox(g, size, {0, size.y / 2, 0});

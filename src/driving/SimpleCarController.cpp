@@ -121,7 +121,7 @@ void SimpleCarController::update() {
     if (!fl) return;
     // The front wheels show full lock either way, or none.
     const float steer = fl->steerAngle;
-    const Quat turn = steer > 0 ? Quat::angleAxis(maxSteeringAngle, Vec3::up())
+    const Quat turn = steer > 0   ? Quat::angleAxis(maxSteeringAngle, Vec3::up())
                       : steer < 0 ? Quat::angleAxis(-maxSteeringAngle, Vec3::up())
                                   : Quat::identity();
     if (actualfrontleft) actualfrontleft->setLocalRotation(turn);

@@ -23,19 +23,19 @@ constexpr Preset kPresets[4] = {{10, 6}, {12, 8}, {20, 15}, {7, 4}};
 float lerpAngle(float a, float b, float t) { return a + wrapDegrees180(b - a) * clampf(t, 0, 1); }
 
 // Line of sight.
-constexpr float kPivotHeight = 1.8f;     // metres over the car's ground point: above a car's roof
-constexpr float kWallMargin = 0.45f;     // kept between the camera and what blocks it
-constexpr float kThinWidth = 1.2f;       // narrower than this across (m): a post, a trunk
-constexpr int kMaxSkips = 6;             // things passed through on one line
+constexpr float kPivotHeight = 1.8f;  // metres over the car's ground point: above a car's roof
+constexpr float kWallMargin = 0.45f;  // kept between the camera and what blocks it
+constexpr float kThinWidth = 1.2f;    // narrower than this across (m): a post, a trunk
+constexpr int kMaxSkips = 6;          // things passed through on one line
 // Pushed in closer than this to the car (backed against a wall), the camera
 // looks down on it from above instead of from its roof.
 constexpr float kMinSight = 3.5f;
-constexpr float kAboveHeight = 3.2f;     // over the pivot
-constexpr float kAboveBack = 1.6f;       // towards where it wanted to be
+constexpr float kAboveHeight = 3.2f;  // over the pivot
+constexpr float kAboveBack = 1.6f;    // towards where it wanted to be
 
 // Crash shake.
 constexpr float kShakeSeconds = 0.45f;
-constexpr float kShakeMetres = 0.35f;    // at full strength, at its start
+constexpr float kShakeMetres = 0.35f;  // at full strength, at its start
 
 // A collider the camera may pass through: a narrow post, a trunk, a sign.
 bool isThin(const Collider& c) {

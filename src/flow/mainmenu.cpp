@@ -1,7 +1,7 @@
 #include "flow/mainmenu.h"
 
-#include "flow/ads_config.h"
 #include "driving/SmoothLookAtMain.h"
+#include "flow/ads_config.h"
 #include "flow/clicksound.h"
 #include "flow/options.h"
 #include "garage/applycarlook.h"

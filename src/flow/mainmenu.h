@@ -23,8 +23,8 @@ struct CarLookTables;
 
 class mainmenu : public Behaviour {
 public:
-    Text* allscoretext = nullptr;      // shows the score
-    GameObject* morescore = nullptr;   // the free-score button, hidden until a video is ready
+    Text* allscoretext = nullptr;     // shows the score
+    GameObject* morescore = nullptr;  // the free-score button, hidden until a video is ready
 
 private:
     std::shared_ptr<RewardedVideoAd> rewardBasedVideo;
@@ -34,12 +34,11 @@ private:
 public:
     // The look tables of the ten car models on show.
     std::vector<GameObject*> allcarsbody, alltires1, alltires2, alltires3, alltires4;
-    std::vector<Texture> car0colors, car1colors, car2colors, car3colors, car4colors, car5colors, car7colors,
-        car8colors;
+    std::vector<Texture> car0colors, car1colors, car2colors, car3colors, car4colors, car5colors, car7colors, car8colors;
     std::vector<Texture> cartires, carstyles;
-    GameObject* theplayer = nullptr;          // the car model on show
-    std::vector<GameObject*> allplayercars;   // the ten car models, by car index, all hidden in the scene
-    GameObject* exitpanel = nullptr;          // asks whether to leave, with doexit and cancelexit
+    GameObject* theplayer = nullptr;         // the car model on show
+    std::vector<GameObject*> allplayercars;  // the ten car models, by car index, all hidden in the scene
+    GameObject* exitpanel = nullptr;         // asks whether to leave, with doexit and cancelexit
 
     void awake() override;
     void start() override;

@@ -11,8 +11,8 @@ class Toggle;
 
 class options : public Behaviour {
 public:
-    Toggle* backsound = nullptr;      // the music switch
-    Toggle* gamesound = nullptr;      // the game-sound switch
+    Toggle* backsound = nullptr;         // the music switch
+    Toggle* gamesound = nullptr;         // the game-sound switch
     GameObject* optionspanel = nullptr;  // holds the two toggles and the OK button
 
     void start() override;

@@ -32,11 +32,11 @@
 namespace mivrel {
 
 struct CarLookTables {
-    const std::vector<GameObject*>* bodies = nullptr;                 // entry i: body of car i
-    std::array<const std::vector<GameObject*>*, 4> wheels{};          // four arrays, entry i: a wheel of car i
-    std::array<const std::vector<Texture>*, 10> colours{};            // per car, by colour number
-    const std::vector<Texture>* tires = nullptr;                      // by tyre number
-    const std::vector<Texture>* styles = nullptr;                     // by style number
+    const std::vector<GameObject*>* bodies = nullptr;         // entry i: body of car i
+    std::array<const std::vector<GameObject*>*, 4> wheels{};  // four arrays, entry i: a wheel of car i
+    std::array<const std::vector<Texture>*, 10> colours{};    // per car, by colour number
+    const std::vector<Texture>* tires = nullptr;              // by tyre number
+    const std::vector<Texture>* styles = nullptr;             // by style number
 };
 
 // Puts the look of `record` (owned flag, colour, tyres, style) on car `car`.

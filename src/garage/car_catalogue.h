@@ -31,7 +31,7 @@ constexpr int kTyreElement = 2;
 constexpr int kStyleElement = 3;
 
 struct LookItem {
-    int number;              // 0..38, what the item buttons pass
+    int number;  // 0..38, what the item buttons pass
     LookKind kind;
     int32_t value;           // what goes into the car's record
     const char* flag;        // the unlock flag's name in the progress record

@@ -18,16 +18,16 @@ namespace mivrel {
 namespace {
 
 // The price labels in item order.
-constexpr std::array<GameObject* garage::*, kLookItemCount> kPriceLabels{
-    &garage::whitecolorbrice, &garage::blackcolorbrice, &garage::redcolorbrice, &garage::yellowcolorbrice,
-    &garage::greencolorbrice, &garage::bluecolorbrice, &garage::purblecolorbrice, &garage::orangecolorbrice,
-    &garage::graycolorbrice,  &garage::tire1brice,      &garage::tire2brice,      &garage::tire3brice,
-    &garage::tire4brice,      &garage::tire5brice,      &garage::tire6brice,      &garage::tire7brice,
-    &garage::tire8brice,      &garage::tire9brice,      &garage::tire10brice,     &garage::tire11brice,
-    &garage::tire12brice,     &garage::tire13brice,     &garage::tire14brice,     &garage::tire15brice,
-    &garage::tire16brice,     &garage::tire17brice,     &garage::tire18brice,     &garage::tire19brice,
-    &garage::style0,          &garage::style1,          &garage::style2,          &garage::style3,
-    &garage::style4,          &garage::style5,          &garage::style6,          &garage::style7,
+constexpr std::array<GameObject * garage::*, kLookItemCount> kPriceLabels{
+    &garage::whitecolorbrice, &garage::blackcolorbrice, &garage::redcolorbrice,    &garage::yellowcolorbrice,
+    &garage::greencolorbrice, &garage::bluecolorbrice,  &garage::purblecolorbrice, &garage::orangecolorbrice,
+    &garage::graycolorbrice,  &garage::tire1brice,      &garage::tire2brice,       &garage::tire3brice,
+    &garage::tire4brice,      &garage::tire5brice,      &garage::tire6brice,       &garage::tire7brice,
+    &garage::tire8brice,      &garage::tire9brice,      &garage::tire10brice,      &garage::tire11brice,
+    &garage::tire12brice,     &garage::tire13brice,     &garage::tire14brice,      &garage::tire15brice,
+    &garage::tire16brice,     &garage::tire17brice,     &garage::tire18brice,      &garage::tire19brice,
+    &garage::style0,          &garage::style1,          &garage::style2,           &garage::style3,
+    &garage::style4,          &garage::style5,          &garage::style6,           &garage::style7,
     &garage::style8,          &garage::style9,          &garage::style10,
 };
 
@@ -54,7 +54,9 @@ std::string money(int32_t amount) { return "$ " + std::to_string(amount); }
 
 }  // namespace
 
-garage::garage() { bindCall("disableDoubleClick", [this] { disableDoubleClick(); }); }
+garage::garage() {
+    bindCall("disableDoubleClick", [this] { disableDoubleClick(); });
+}
 
 GameObject* garage::priceLabel(int item) const { return isLookItem(item) ? this->*kPriceLabels[item] : nullptr; }
 

@@ -28,7 +28,7 @@ public:
     GameObject* wheelscroll = nullptr;
     GameObject* stylescroll = nullptr;
 
-    std::vector<int32_t> speeds;          // the four ratings of each car
+    std::vector<int32_t> speeds;  // the four ratings of each car
     std::vector<int32_t> accelerations;
     std::vector<int32_t> breaks;
     std::vector<int32_t> stears;
@@ -37,7 +37,7 @@ public:
     Text* breaktext = nullptr;
     Text* steartext = nullptr;
     GameObject* buyitembutton = nullptr;
-    std::vector<Color> allcolors;         // kept for the scene; nothing reads it
+    std::vector<Color> allcolors;  // kept for the scene; nothing reads it
 
     // Look tables (see applycarlook.h).
     std::vector<GameObject*> allcars;
@@ -88,8 +88,8 @@ public:
     GameObject* style9 = nullptr;
     GameObject* style10 = nullptr;
 
-    Text* carbrice = nullptr;             // price of the car on view
-    std::vector<int32_t> carprices;       // price of each car, in score
+    Text* carbrice = nullptr;        // price of the car on view
+    std::vector<int32_t> carprices;  // price of each car, in score
     GameObject* activecarbutton = nullptr;
     GameObject* carbuybutton = nullptr;
     // Message panels, each with a self-hiding errorpanel:

@@ -20,16 +20,14 @@ constexpr std::array<std::vector<int32_t> alldata::*, kCarCount> kRecords{
 
 // In item order, as the catalogue numbers them.
 constexpr std::array<bool alldata::*, kLookItemCount> kFlags{
-    &alldata::whitecolor, &alldata::blackcolor, &alldata::redcolor, &alldata::yellowcolor,
-    &alldata::greencolor, &alldata::bluecolor,  &alldata::purblecolor, &alldata::orangecolor,
-    &alldata::graycolor,  &alldata::tire1,      &alldata::tire2,      &alldata::tire3,
-    &alldata::tire4,      &alldata::tire5,      &alldata::tire6,      &alldata::tire7,
-    &alldata::tire8,      &alldata::tire9,      &alldata::tire10,     &alldata::tire11,
-    &alldata::tire12,     &alldata::tire13,     &alldata::tire14,     &alldata::tire15,
-    &alldata::tire16,     &alldata::tire17,     &alldata::tire18,     &alldata::tire19,
-    &alldata::style0,     &alldata::style1,     &alldata::style2,     &alldata::style3,
-    &alldata::style4,     &alldata::style5,     &alldata::style6,     &alldata::style7,
-    &alldata::style8,     &alldata::style9,     &alldata::style10,
+    &alldata::whitecolor, &alldata::blackcolor,  &alldata::redcolor,    &alldata::yellowcolor, &alldata::greencolor,
+    &alldata::bluecolor,  &alldata::purblecolor, &alldata::orangecolor, &alldata::graycolor,   &alldata::tire1,
+    &alldata::tire2,      &alldata::tire3,       &alldata::tire4,       &alldata::tire5,       &alldata::tire6,
+    &alldata::tire7,      &alldata::tire8,       &alldata::tire9,       &alldata::tire10,      &alldata::tire11,
+    &alldata::tire12,     &alldata::tire13,      &alldata::tire14,      &alldata::tire15,      &alldata::tire16,
+    &alldata::tire17,     &alldata::tire18,      &alldata::tire19,      &alldata::style0,      &alldata::style1,
+    &alldata::style2,     &alldata::style3,      &alldata::style4,      &alldata::style5,      &alldata::style6,
+    &alldata::style7,     &alldata::style8,      &alldata::style9,      &alldata::style10,
 };
 
 [[noreturn]] void outOfRange(const char* what, int n) {

@@ -19,8 +19,8 @@ public:
     bool parkingteststatus = false;   // a level is being played
     GameObject* infopanel = nullptr;
     Text* infotext = nullptr;
-    GameObject* reloadbutton = nullptr;  // shown when the level is failed
-    GameObject* nextlvlbutton = nullptr; // shown when the level is passed
+    GameObject* reloadbutton = nullptr;   // shown when the level is failed
+    GameObject* nextlvlbutton = nullptr;  // shown when the level is passed
 
     void start() override;
 

@@ -10,7 +10,7 @@ namespace mivrel {
 
 class parkingwall : public Behaviour {
 public:
-    int32_t whatiam = 0;              // which strip: 1..4 drive wall1..wall4 of the sensor; any other none
+    int32_t whatiam = 0;                // which strip: 1..4 drive wall1..wall4 of the sensor; any other none
     GameObject* parkingspot = nullptr;  // the bay whose parkingsensor this strip reports to
 
     void onTriggerEnter(Collider& other) override;

@@ -22,7 +22,9 @@ constexpr float kBurstSpeed = 10;     // start speed of the particles in a burst
 constexpr float kNormalSpeed = 3;     // and otherwise
 }  // namespace
 
-void stunttestmanager::awake() { bindCall("normalsandsmoke", [this] { normalsandsmoke(); }); }
+void stunttestmanager::awake() {
+    bindCall("normalsandsmoke", [this] { normalsandsmoke(); });
+}
 
 void stunttestmanager::start() {
     if (imortalads::Instance) imortalads::Instance->runad();

@@ -16,7 +16,7 @@ class Text;
 
 class stunttestmanager : public Behaviour {
 public:
-    int32_t prize = 0;                 // paid for reaching the end point
+    int32_t prize = 0;  // paid for reaching the end point
     GameObject* infopanel = nullptr;
     Text* infotext = nullptr;
     GameObject* gooutbutton = nullptr;   // the leave button; hidden at the end point

@@ -20,16 +20,16 @@ class taxistarter;
 
 class taximissions : public Behaviour {
 public:
-    static constexpr float kArriveDistance = 9;     // metres from the destination's middle
-    static constexpr float kMetresPerSecond = 8.5f; // the clock: the distance at this speed...
-    static constexpr float kSpareSeconds = 25;      // ...and this much to spare
+    static constexpr float kArriveDistance = 9;      // metres from the destination's middle
+    static constexpr float kMetresPerSecond = 8.5f;  // the clock: the distance at this speed...
+    static constexpr float kSpareSeconds = 25;       // ...and this much to spare
 
     std::vector<GameObject*> taxistarters;
     int32_t prize = 0;
     Text* infotext = nullptr;
     GameObject* infopanel = nullptr;
     // The ride itself.
-    std::vector<Vec3> destinations;  // where passengers may want to go, on the streets
+    std::vector<Vec3> destinations;     // where passengers may want to go, on the streets
     GameObject* destination = nullptr;  // its marker, moved to the ride's destination; hidden between rides
     Text* clocktext = nullptr;          // seconds left, shown during a ride
     GameObject* taketaxibutton = nullptr;

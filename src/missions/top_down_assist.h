@@ -21,8 +21,8 @@ public:
     // Children "frame0".."frame3" (unit boxes) and "wheel0".."wheel3", each
     // turned as its wheel steers, with a unit box "shape" under it.
     GameObject* outline = nullptr;
-    float height = 17;                  // metres above the car
-    float lineWidth = 0.12f;            // of the outline, metres
+    float height = 17;        // metres above the car
+    float lineWidth = 0.12f;  // of the outline, metres
 
     void toggle();
     bool on() const { return on_; }

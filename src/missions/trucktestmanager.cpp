@@ -22,9 +22,9 @@ namespace {
 
 constexpr float kSecondsPerTruck = 120;
 constexpr int32_t kPrizePerTruck = 3000;
-constexpr float kDeliveryWait = 2;   // seconds a truck must stay in the area
-constexpr float kCameraLift = 30;    // metres the camera rises when it changes target
-constexpr float kSweepDamping = 1;   // the camera's damping for the second after a change
+constexpr float kDeliveryWait = 2;  // seconds a truck must stay in the area
+constexpr float kCameraLift = 30;   // metres the camera rises when it changes target
+constexpr float kSweepDamping = 1;  // the camera's damping for the second after a change
 constexpr float kNormalDamping = 5;
 
 SmoothLookAtMain* chaseCamera(Scene& s) {
@@ -39,7 +39,9 @@ void showText(GameObject* panel, Text* text, const std::string& s) {
 
 }  // namespace
 
-void trucktestmanager::awake() { bindCall("camretain", [this] { camretain(); }); }
+void trucktestmanager::awake() {
+    bindCall("camretain", [this] { camretain(); });
+}
 
 void trucktestmanager::start() {
     if (imortalads::Instance) imortalads::Instance->runad();

@@ -24,13 +24,13 @@ public:
     Template onetruck;       // the truck copied for every truck
     GameObject* infopanel = nullptr;
     Text* infotext = nullptr;
-    GameObject* startbutton = nullptr;   // hidden when the level starts
-    Text* testtimetext = nullptr;        // whole seconds left
-    Text* truckscounttext = nullptr;     // trucks still to deliver
-    GameObject* targettruck = nullptr;   // the truck last offered to the player
-    GameObject* reloadbutton = nullptr;  // shown when the time runs out
-    GameObject* nextlvlbutton = nullptr; // shown when the level is passed
-    GameObject* usethisbutton = nullptr; // the take-this-truck button, shared by all trucks
+    GameObject* startbutton = nullptr;    // hidden when the level starts
+    Text* testtimetext = nullptr;         // whole seconds left
+    Text* truckscounttext = nullptr;      // trucks still to deliver
+    GameObject* targettruck = nullptr;    // the truck last offered to the player
+    GameObject* reloadbutton = nullptr;   // shown when the time runs out
+    GameObject* nextlvlbutton = nullptr;  // shown when the level is passed
+    GameObject* usethisbutton = nullptr;  // the take-this-truck button, shared by all trucks
 
     void awake() override;
     void start() override;

@@ -10,7 +10,9 @@ namespace mivrel {
 
 alldata* alldata::Instance = nullptr;
 
-alldata::alldata() { bindCall("save", [this] { save(); }); }
+alldata::alldata() {
+    bindCall("save", [this] { save(); });
+}
 
 void alldata::save() { saveandload::save(); }
 

@@ -178,14 +178,14 @@ std::string alldataformatter::describe() const {
     s.reserve(800);
 #define MIVREL_INT(name, start) s += #name "=" + std::to_string(name) + "\n";
 #define MIVREL_BOOL(name, start) s += #name "=" + std::string(name ? "true" : "false") + "\n";
-#define MIVREL_ARRAY(name, start)                                         \
-    s += #name "=";                                                \
-    if (!name) s += "null";                                        \
-    else                                                           \
-        for (size_t i = 0; i < name->size(); ++i) {                \
-            if (i) s += ",";                                       \
-            s += std::to_string((*name)[i]);                       \
-        }                                                          \
+#define MIVREL_ARRAY(name, start)                   \
+    s += #name "=";                                 \
+    if (!name) s += "null";                         \
+    else                                            \
+        for (size_t i = 0; i < name->size(); ++i) { \
+            if (i) s += ",";                        \
+            s += std::to_string((*name)[i]);        \
+        }                                           \
     s += "\n";
     MIVREL_SAVED_INT32_FIELDS(MIVREL_INT)
     MIVREL_SAVED_BOOL_FIELDS(MIVREL_BOOL)

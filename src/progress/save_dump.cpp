@@ -26,8 +26,7 @@ SaveDump dumpSaveFile(const std::filesystem::path& file) {
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(file, ec);
     if (std::filesystem::is_directory(st)) return unreadable("a directory, not a file");
-    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
-        return unreadable("not a regular file");
+    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) return unreadable("not a regular file");
     if (!std::filesystem::exists(st)) return unreadable("no such file");
     // The game refuses files this large, and so does the dump.
     std::optional<std::vector<uint8_t>> bytes = readWholeFile(file, saveandload::kMaxFileBytes);

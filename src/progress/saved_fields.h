@@ -10,6 +10,8 @@
 // renamed here and nowhere else.
 #pragma once
 
+// The lists are laid out by hand, a line per group of fields.
+// clang-format off
 #define MIVREL_SAVED_INT32_FIELDS(X)                                                              \
     X(allscore, 1000) /* the score: the in-game money */                                          \
     X(activecar, 0)   /* index 0 to 9 of the car that is driven and shown */
@@ -38,6 +40,8 @@
     X(car0, (1, 1, 0, 0)) X(car1, (0, 0, 0, 0)) X(car2, (0, 0, 0, 0)) X(car3, (0, 0, 0, 0))       \
     X(car4, (0, 0, 0, 0)) X(car5, (0, 0, 0, 0)) X(car6, (0, 0, 0, 0)) X(car7, (0, 0, 0, 0))       \
     X(car8, (0, 0, 0, 0)) X(car9, (0, 0, 0, 0)) X(raceprogress, (0, 0, 0, 0))
+
+// clang-format on
 
 // An array's start without its parentheses: std::vector<int32_t> v{MIVREL_SAVED_START (1, 2)}.
 #define MIVREL_SAVED_START(...) __VA_ARGS__

@@ -42,8 +42,8 @@ int32_t raceProgressOf(int32_t track) {
 }
 
 int32_t clampToInt32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -102,7 +102,8 @@ void gamemanager::start() {
         const int64_t i = int64_t(p) - 1 - k;
         if (i < 0 || i >= static_cast<int64_t>(allenemys.size())) break;
         if (static_cast<size_t>(k) >= trackspos.size()) break;  // a track with fewer starting points
-        if (GameObject* opponent = allenemys[static_cast<size_t>(i)]) placeOnGrid(*opponent, trackspos[static_cast<size_t>(k)]);
+        if (GameObject* opponent = allenemys[static_cast<size_t>(i)])
+            placeOnGrid(*opponent, trackspos[static_cast<size_t>(k)]);
     }
 }
 

@@ -45,7 +45,7 @@ public:
     std::vector<Texture> car8colors;
     std::vector<Texture> cartires;
     std::vector<Texture> carstyles;
-    GameObject* theplayer = nullptr;         // the active car's object, set when this object is created
+    GameObject* theplayer = nullptr;  // the active car's object, set when this object is created
 
     void awake() override;
     void start() override;

@@ -9,8 +9,8 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/route_follower.h"
-#include "racing/TrackOneRaceManager.h"
 #include "racing/checpoints.h"
+#include "racing/TrackOneRaceManager.h"
 
 namespace mivrel {
 

@@ -40,7 +40,8 @@ void transitscene::start() {
 
     alldata* data = alldata::Instance;
     if (racestatus == 1) {
-        if (data && settings.getInt("racetype", 1) == 0 && tracknum >= 0 && size_t(tracknum) < data->raceprogress.size()) {
+        if (data && settings.getInt("racetype", 1) == 0 && tracknum >= 0 &&
+            size_t(tracknum) < data->raceprogress.size()) {
             // A new challenge won counts on the track, up to all six.
             int32_t& progress = data->raceprogress[size_t(tracknum)];
             if (progress < 6) progress = std::max(progress, 0) + 1;

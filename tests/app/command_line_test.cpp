@@ -6,7 +6,9 @@
 namespace mivrel {
 namespace {
 
-testing::CommandRun runGame(const std::string& args) { return testing::runCommand(testing::gameCommand(args) + " 2>&1"); }
+testing::CommandRun runGame(const std::string& args) {
+    return testing::runCommand(testing::gameCommand(args) + " 2>&1");
+}
 
 TEST(CommandLineTest, WrongArgumentsPrintUsageAndExit2) {
     const char* wrong[] = {

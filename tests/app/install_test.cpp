@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-bool onPath(const char* tool) { return testing::runCommand(std::string("command -v ") + tool + " >/dev/null").exitCode == 0; }
+bool onPath(const char* tool) {
+    return testing::runCommand(std::string("command -v ") + tool + " >/dev/null").exitCode == 0;
+}
 
 // Width and height of a PNG from its header; 0 if it is not one.
 std::pair<uint32_t, uint32_t> pngSize(const fs::path& p) {
@@ -25,7 +27,9 @@ std::pair<uint32_t, uint32_t> pngSize(const fs::path& p) {
     in.read(reinterpret_cast<char*>(h), 24);
     const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (!in || !std::equal(sig, sig + 8, h)) return {0, 0};
-    auto be = [&](int o) { return uint32_t(h[o]) << 24 | uint32_t(h[o + 1]) << 16 | uint32_t(h[o + 2]) << 8 | h[o + 3]; };
+    auto be = [&](int o) {
+        return uint32_t(h[o]) << 24 | uint32_t(h[o + 1]) << 16 | uint32_t(h[o + 2]) << 8 | h[o + 3];
+    };
     return {be(16), be(20)};
 }
 
@@ -34,7 +38,8 @@ struct InstallTest : ::testing::Test {
     fs::path prefix = dir.path() / "prefix";
     void SetUp() override {
         const fs::path build = fs::path(MIVREL_BINARY).parent_path();
-        const auto r = testing::runCommand("cmake --install " + quoted(build) + " --prefix " + quoted(prefix) + " 2>&1");
+        const auto r =
+            testing::runCommand("cmake --install " + quoted(build) + " --prefix " + quoted(prefix) + " 2>&1");
         ASSERT_EQ(r.exitCode, 0) << r.out;
     }
 };
@@ -62,8 +67,9 @@ TEST_F(InstallTest, FilesGoWhereDesktopsLookAndTheToolsAcceptThem) {
 }
 
 TEST_F(InstallTest, TheInstalledGameRunsToItsMainMenu) {
-    const auto r = testing::runCommand(quoted(prefix / "bin" / "mivrel") + " --headless --trace --seconds 3 --data-dir " +
-                                       quoted(dir.path() / "data") + " 2>/dev/null");
+    const auto r =
+        testing::runCommand(quoted(prefix / "bin" / "mivrel") + " --headless --trace --seconds 3 --data-dir " +
+                            quoted(dir.path() / "data") + " 2>/dev/null");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("scene mainmenu"), std::string::npos) << r.out;
 }

@@ -49,7 +49,8 @@ struct DeviceTest : testing::EngineTest {
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
         AudioSystem::init(true);
         if (!AudioSystem::hasDevice()) GTEST_SKIP() << "SDL has no file-writing audio driver here";
-        engine->scenes().registerScene("a", [this](Scene& s) { src = &s.createObject("speaker").addComponent<AudioSource>(); });
+        engine->scenes().registerScene(
+            "a", [this](Scene& s) { src = &s.createObject("speaker").addComponent<AudioSource>(); });
         engine->scenes().openNow("a");
     }
     void afterEngine() override {

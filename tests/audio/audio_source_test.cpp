@@ -157,9 +157,9 @@ double dominantPeriodSamples(const AudioClip& c, int minLag, int maxLag) {
 
 TEST(GameSounds, EveryClipIsMadeAudibleAndWithinRange) {
     const std::vector<std::pair<const char*, AudioClipPtr>> clips = {
-        {"click", sounds::click()},         {"crash1", sounds::crash1()},       {"crash2", sounds::crash2()},
-        {"siren", sounds::siren()},         {"beep", sounds::countdownBeep()},  {"go", sounds::countdownGo()},
-        {"engine", sounds::engineLoop()},   {"coin", sounds::coin()},           {"success", sounds::success()},
+        {"click", sounds::click()},       {"crash1", sounds::crash1()},      {"crash2", sounds::crash2()},
+        {"siren", sounds::siren()},       {"beep", sounds::countdownBeep()}, {"go", sounds::countdownGo()},
+        {"engine", sounds::engineLoop()}, {"coin", sounds::coin()},          {"success", sounds::success()},
         {"music", sounds::music()}};
     for (auto& [name, c] : clips) {
         ASSERT_TRUE(c) << name;

@@ -26,7 +26,9 @@ struct FeedbackFixture : DrivingFixture {
         desc.tag = "0";
         desc.player = true;
         desc.position = {0, 0, -2000};
-        desc.model = [](Scene& s, int index, Transform* parent) -> GameObject& { return makeCarModel(s, index, parent); };
+        desc.model = [](Scene& s, int index, Transform* parent) -> GameObject& {
+            return makeCarModel(s, index, parent);
+        };
         car = makeCar(scene(), desc);
         seconds(0.5f);
     }

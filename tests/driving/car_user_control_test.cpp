@@ -107,13 +107,13 @@ TEST_F(TruckHeadTest, ReturnsToStraightAtTenDegreesASecondAndSnapsTheLastFive) {
         float start, seconds, want;
     };
     const Case cases[] = {
-        {4, 0.02f, 0},       // within 5 degrees: straight at once
-        {5, 0.02f, 0},       //   5 itself included
-        {180, 0.02f, 0},     // exactly half round: snaps too
-        {30, 1.0f, 20},      // back at 10 degrees a second
-        {30, 2.6f, 0},       //   and the last 5 snap
-        {350, 0.5f, 355},    // the other side turns on towards 360
-        {350, 1.1f, 0},      //   wraps past it and snaps
+        {4, 0.02f, 0},     // within 5 degrees: straight at once
+        {5, 0.02f, 0},     //   5 itself included
+        {180, 0.02f, 0},   // exactly half round: snaps too
+        {30, 1.0f, 20},    // back at 10 degrees a second
+        {30, 2.6f, 0},     //   and the last 5 snap
+        {350, 0.5f, 355},  // the other side turns on towards 360
+        {350, 1.1f, 0},    //   wraps past it and snaps
         {200, 1.0f, 210},
     };
     for (const Case& c : cases) {
@@ -121,7 +121,9 @@ TEST_F(TruckHeadTest, ReturnsToStraightAtTenDegreesASecondAndSnapsTheLastFive) {
         f.seconds(c.seconds);
         EXPECT_NEAR(yaw(), c.want, 0.05f) << "from " << c.start << " after " << c.seconds << " s";
         const Vec3 e = head.transform().localEulerAngles();
-        if (c.want == 0) { EXPECT_EQ(e, Vec3(0, 0, 0)); }  // a snap zeroes the whole rotation
+        if (c.want == 0) {
+            EXPECT_EQ(e, Vec3(0, 0, 0));
+        }  // a snap zeroes the whole rotation
     }
 }
 

@@ -138,7 +138,9 @@ TEST_F(SimpleCarTest, VisibleWheelsTakeThePhysicsWheelsPose) {
         EXPECT_LT(distance(child.position(), p), 0.02f);
         sc->ApplyLocalPositionToVisuals(car.wheels[i]);
         EXPECT_LT(distance(child.position(), p), 1e-4f);
-        if (i >= 2) { EXPECT_LT(angleBetween(child.rotation(), q), 0.01f); }
+        if (i >= 2) {
+            EXPECT_LT(angleBetween(child.rotation(), q), 0.01f);
+        }
     }
     // ...and the front ones show full lock (the frame's turn replaces their
     // whole local rotation).

@@ -20,8 +20,8 @@
 #include "platform/storage/settings_store.h"
 #include "platform/ui/text.h"
 #include "progress/alldata.h"
-#include "racing/TrackOneRaceManager.h"
 #include "racing/gamemanager.h"
+#include "racing/TrackOneRaceManager.h"
 #include "test_support.h"
 
 namespace mivrel {
@@ -157,14 +157,15 @@ TEST(Demo, PlaysTheRoadToItsEndOnItsOwnDataAndLeavesThePlayersAlone) {
     const std::string env = "XDG_DATA_HOME='" + (home.path() / "xdg").string() + "' ";
     const auto run = testing::runCommand(env + testing::gameCommand("--headless --demo"));
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    for (const char* step : {"main menu", "city: race-tracks zone", "race selection: track 1",
-                             "track1: go", "race result: WON", "done: won"})
+    for (const char* step : {"main menu", "city: race-tracks zone", "race selection: track 1", "track1: go",
+                             "race result: WON", "done: won"})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     EXPECT_EQ(slurp(playerSave), before);
 
     // On a directory it is given, its save holds the prize.
     const std::filesystem::path demoData = home.path() / "demo";
-    const auto named = testing::runCommand(testing::gameCommand("--headless --demo --data-dir '" + demoData.string() + "'"));
+    const auto named =
+        testing::runCommand(testing::gameCommand("--headless --demo --data-dir '" + demoData.string() + "'"));
     EXPECT_EQ(named.exitCode, 0) << named.out;
     const auto dump = testing::runCommand(testing::gameCommand("--dump-save '" + demoData.string() + "gamefile.zorv'"));
     EXPECT_NE(dump.out.find("allscore=" + std::to_string(1000 + racePrizes(0)[0])), std::string::npos) << dump.out;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/ads_config.h"
 #include "flow/adonstart.h"
+#include "flow/ads_config.h"
 #include "flow/imortalads.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/engine.h"
@@ -91,8 +91,10 @@ TEST_F(AdsScriptsTest, RunadPrefersTheVideoAndRunad2TheInterstitial) {
             else imortalads::Instance->runad2();
             int wantVideo = which == 1 ? c.videoShows1 : c.videoShows2;
             int wantInter = which == 1 ? c.interShows1 : c.interShows2;
-            EXPECT_EQ(ads->video->showCount, wantVideo) << "runad" << (which == 1 ? "" : "2") << " video " << c.video << " inter " << c.inter;
-            EXPECT_EQ(inter.showCount, wantInter) << "runad" << (which == 1 ? "" : "2") << " video " << c.video << " inter " << c.inter;
+            EXPECT_EQ(ads->video->showCount, wantVideo)
+                << "runad" << (which == 1 ? "" : "2") << " video " << c.video << " inter " << c.inter;
+            EXPECT_EQ(inter.showCount, wantInter)
+                << "runad" << (which == 1 ? "" : "2") << " video " << c.video << " inter " << c.inter;
         }
     }
 }

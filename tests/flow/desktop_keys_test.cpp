@@ -83,8 +83,8 @@ TEST_F(DesktopKeysTest, F12WritesIntoThePicturesFolderByDateAndSaysSo) {
     ASSERT_TRUE(ScreenCapture::hasPending());
     const std::filesystem::path path = ScreenCapture::pending().front();
     EXPECT_EQ(path.parent_path(), pictures.path() / "shots");
-    EXPECT_TRUE(std::regex_match(path.filename().string(),
-                                 std::regex(R"(mivrel-\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\.png)")));
+    EXPECT_TRUE(
+        std::regex_match(path.filename().string(), std::regex(R"(mivrel-\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\.png)")));
     EXPECT_FALSE(keys->toastPanel->activeSelf());  // not before it is written
     // The window's renderer draws the frame and fulfils the request.
     Image img;

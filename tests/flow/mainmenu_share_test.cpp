@@ -39,9 +39,8 @@ struct ShareTest : testing::EngineTest {
         AndroidPlatform::install(desktop);
         Log::setSink([this](const std::string& l) { log.push_back(l); });
         ScreenCapture::dropPending();
-        engine->scenes().registerScene("menu", [this](Scene& s) {
-            social = &s.createObject("social").addComponent<usersocialactivity>();
-        });
+        engine->scenes().registerScene(
+            "menu", [this](Scene& s) { social = &s.createObject("social").addComponent<usersocialactivity>(); });
         engine->scenes().openNow("menu");
         frames(1);
     }

@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "flow/ads_config.h"
+#include "canvas_test_support.h"
 #include "content/game_content.h"
 #include "content/scenes/scenes.h"
 #include "driving/SmoothLookAtMain.h"
+#include "flow/ads_config.h"
 #include "flow/clicksound.h"
 #include "flow/imortalads.h"
 #include "flow/mainmenu.h"
+#include "game_test_support.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input_system.h"
 #include "platform/render/renderer_components.h"
@@ -29,8 +31,6 @@
 #include "platform/ui/ui_components.h"
 #include "progress/alldata.h"
 #include "progress/saveandload.h"
-#include "canvas_test_support.h"
-#include "game_test_support.h"
 
 namespace mivrel {
 namespace {
@@ -354,7 +354,8 @@ TEST_F(MainMenuTest, TheActiveCarIsShownWithItsLookAndTheCameraFollowsIt) {
     Quat carBefore = m->theplayer->transform().rotation();
     run(30);
     EXPECT_LT((m->transform().position() - camAt).length(), 1e-3f);
-    EXPECT_LT(std::fabs(dot(carBefore * Vec3::forward(), m->theplayer->transform().rotation() * Vec3::forward())), 0.999f);
+    EXPECT_LT(std::fabs(dot(carBefore * Vec3::forward(), m->theplayer->transform().rotation() * Vec3::forward())),
+              0.999f);
 }
 
 TEST_F(MainMenuTest, CarNineIsShownAsModelled) {

@@ -7,6 +7,7 @@
 #include "content/game_content.h"
 #include "flow/clicksound.h"
 #include "flow/options.h"
+#include "game_test_support.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input_system.h"
 #include "platform/scene/engine.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/ui_components.h"
 #include "progress/alldata.h"
 #include "progress/saveandload.h"
-#include "game_test_support.h"
 
 namespace mivrel {
 namespace {

@@ -106,8 +106,11 @@ TEST_F(LookScene, ValuesOutsideATableShowItsFirstEntry) {
     struct Bad {
         int32_t colour, tyre, style;
     };
-    const Bad bad[] = {{-1, -1, -1}, {kColourItems, kTyreItems, kStyleItems}, {1000, 1000, 1000},
-                       {INT_MIN, INT_MIN, INT_MIN}, {INT_MAX, INT_MAX, INT_MAX}};
+    const Bad bad[] = {{-1, -1, -1},
+                       {kColourItems, kTyreItems, kStyleItems},
+                       {1000, 1000, 1000},
+                       {INT_MIN, INT_MIN, INT_MIN},
+                       {INT_MAX, INT_MAX, INT_MAX}};
     for (int car = 0; car < kCarCount; ++car) {
         if (!carTakesColour(car)) continue;
         for (const Bad& b : bad) {
@@ -131,10 +134,10 @@ TEST_F(LookScene, ShortRecordReadsMissingElementsAsZero) {
 }
 
 TEST_F(LookScene, IncompleteContentChangesWhatIsThere) {
-    body(5).materials.resize(1);        // no second material for the style
-    wheels[2][5] = nullptr;             // a wheel missing from the table
-    colours[7].clear();                 // an empty colour table
-    tables.colours[8] = nullptr;        // no colour table at all
+    body(5).materials.resize(1);  // no second material for the style
+    wheels[2][5] = nullptr;       // a wheel missing from the table
+    colours[7].clear();           // an empty colour table
+    tables.colours[8] = nullptr;  // no colour table at all
     applycarlook(tables, 5, std::vector<int32_t>{1, 4, 6, 3});
     EXPECT_EQ(nameOf(body(5).materials[0]), "car5colour4");
     EXPECT_EQ(wheelTex(5, 0), "tire6");
@@ -165,13 +168,13 @@ TEST(LookCatalogue, ItemsKindsValuesAndPrices) {
         int32_t price;
     };
     const Case cases[] = {
-        {0, LookKind::Colour, 0, "whitecolor", 0},   {1, LookKind::Colour, 1, "blackcolor", 5000},
-        {5, LookKind::Colour, 5, "bluecolor", 5000}, {6, LookKind::Colour, 6, "purblecolor", 10000},
+        {0, LookKind::Colour, 0, "whitecolor", 0},    {1, LookKind::Colour, 1, "blackcolor", 5000},
+        {5, LookKind::Colour, 5, "bluecolor", 5000},  {6, LookKind::Colour, 6, "purblecolor", 10000},
         {8, LookKind::Colour, 8, "graycolor", 10000}, {9, LookKind::Tyres, 0, "tire1", 0},
-        {10, LookKind::Tyres, 1, "tire2", 10000},    {13, LookKind::Tyres, 4, "tire5", 10000},
-        {21, LookKind::Tyres, 12, "tire13", 10000},  {22, LookKind::Tyres, 13, "tire14", 15000},
-        {27, LookKind::Tyres, 18, "tire19", 15000},  {28, LookKind::Style, 0, "style0", 0},
-        {33, LookKind::Style, 5, "style5", 15000},   {34, LookKind::Style, 6, "style6", 20000},
+        {10, LookKind::Tyres, 1, "tire2", 10000},     {13, LookKind::Tyres, 4, "tire5", 10000},
+        {21, LookKind::Tyres, 12, "tire13", 10000},   {22, LookKind::Tyres, 13, "tire14", 15000},
+        {27, LookKind::Tyres, 18, "tire19", 15000},   {28, LookKind::Style, 0, "style0", 0},
+        {33, LookKind::Style, 5, "style5", 15000},    {34, LookKind::Style, 6, "style6", 20000},
         {38, LookKind::Style, 10, "style10", 20000},
     };
     for (const Case& c : cases) {

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "canvas_test_support.h"
 #include "content/game_content.h"
 #include "content/garage_tables.h"
 #include "content/textures/car_textures.h"
 #include "flow/clicksound.h"
+#include "game_test_support.h"
 #include "garage/car_catalogue.h"
 #include "garage/garage.h"
 #include "garage/look_record.h"
@@ -30,8 +32,6 @@
 #include "platform/ui/text.h"
 #include "progress/alldata.h"
 #include "progress/saveandload.h"
-#include "canvas_test_support.h"
-#include "game_test_support.h"
 
 namespace mivrel {
 namespace {
@@ -89,8 +89,8 @@ struct GarageTest : testing::GameTest {
         return out;
     }
     void hideMessages() {
-        for (GameObject* p : {g()->error1, g()->error2, g()->error3, g()->error4, g()->error5, g()->error6,
-                              g()->error7})
+        for (GameObject* p :
+             {g()->error1, g()->error2, g()->error3, g()->error4, g()->error5, g()->error6, g()->error7})
             p->setActive(false);
     }
 
@@ -455,8 +455,8 @@ TEST_F(GarageTest, CarsThatRefuseAChangeSayWhichChange) {
         const char* message;
     };
     const Case cases[] = {
-        {6, &garage::coloritemoptions, 2, "error5"}, {9, &garage::coloritemoptions, 2, "error5"},
-        {6, &garage::tireitemoptions, 11, "error6"}, {9, &garage::tireitemoptions, 11, "error6"},
+        {6, &garage::coloritemoptions, 2, "error5"},  {9, &garage::coloritemoptions, 2, "error5"},
+        {6, &garage::tireitemoptions, 11, "error6"},  {9, &garage::tireitemoptions, 11, "error6"},
         {6, &garage::styleitemoptions, 31, "error7"}, {9, &garage::styleitemoptions, 31, "error7"},
         {0, &garage::styleitemoptions, 31, "error7"},
     };
@@ -579,13 +579,12 @@ TEST_F(GarageTest, OutOfRangeRecordsShowTheFirstEntryOnEveryCar) {
 // ------------------------------------------------------------ messages
 
 TEST_F(GarageTest, MessagesThatShowTogetherDoNotCoverEachOther) {
-    for (GameObject* p : {g()->error1, g()->error2, g()->error3, g()->error4, g()->error5, g()->error6,
-                          g()->error7})
+    for (GameObject* p : {g()->error1, g()->error2, g()->error3, g()->error4, g()->error5, g()->error6, g()->error7})
         p->setActive(true);
     std::vector<ScreenRect> rects;
     for (auto& e : layoutCanvas(engine->scenes(), kW, kH))
-        for (GameObject* p : {g()->error1, g()->error2, g()->error3, g()->error4, g()->error5, g()->error6,
-                              g()->error7})
+        for (GameObject* p :
+             {g()->error1, g()->error2, g()->error3, g()->error4, g()->error5, g()->error6, g()->error7})
             if (e.object == p) rects.push_back(e.screen);
     ASSERT_EQ(rects.size(), 7u);
     for (size_t i = 0; i < rects.size(); ++i)
@@ -597,11 +596,14 @@ TEST_F(GarageTest, MessagesThatShowTogetherDoNotCoverEachOther) {
 }
 
 TEST_F(GarageTest, MessagesHaveTheirWordsAndHideThemselvesAfterFourSeconds) {
-    const char* english[7] = {"you sould buy the car first", "not enouph score", "buy done", "change done",
-                              "you can not change this car color", "you can not change this car tires",
+    const char* english[7] = {"you sould buy the car first",
+                              "not enouph score",
+                              "buy done",
+                              "change done",
+                              "you can not change this car color",
+                              "you can not change this car tires",
                               "you can not change this car style"};
-    GameObject* panels[7] = {g()->error1, g()->error2, g()->error3, g()->error4,
-                             g()->error5, g()->error6, g()->error7};
+    GameObject* panels[7] = {g()->error1, g()->error2, g()->error3, g()->error4, g()->error5, g()->error6, g()->error7};
     for (int i = 0; i < 7; ++i) {
         panels[i]->setActive(true);
         Text* t = panels[i]->getComponentInChildren<Text>();

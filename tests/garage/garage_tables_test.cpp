@@ -22,8 +22,7 @@ TEST(GarageTables, EachRatingOrdersTheCarsAsTheirTuningDoes) {
         {"acceleration", [](const GarageCar& c) { return c.acceleration; },
          [](const CarTuning& t) { return accelerationFigure(t); }},
         {"brakes", [](const GarageCar& c) { return c.brakes; }, [](const CarTuning& t) { return brakingFigure(t); }},
-        {"steering", [](const GarageCar& c) { return c.steering; },
-         [](const CarTuning& t) { return t.maxSteerAngle; }},
+        {"steering", [](const GarageCar& c) { return c.steering; }, [](const CarTuning& t) { return t.maxSteerAngle; }},
     };
     for (const Quality& q : qualities)
         for (int a = 0; a < kCarCount; ++a)

@@ -12,8 +12,8 @@ namespace {
 std::string runTraced(const std::string& lang, const std::string& args) {
     testing::TempDir tmp;
     std::string cmd = "env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG='" + lang + "' '" + MIVREL_BINARY +
-                      "' --headless --frames 2 --trace --data-dir '" + (tmp.path() / "files").string() + "' " +
-                      args + " 2>&1";
+                      "' --headless --frames 2 --trace --data-dir '" + (tmp.path() / "files").string() + "' " + args +
+                      " 2>&1";
     auto run = testing::runCommand(cmd);
     EXPECT_EQ(run.exitCode, 0) << run.out;
     return run.out;

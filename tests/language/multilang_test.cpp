@@ -41,8 +41,8 @@ struct MultiLangTest : testing::EngineTest {
 
 TEST_F(MultiLangTest, ArabicOnlyForArabicSystems) {
     const std::pair<const char*, int> cases[] = {
-        {"ar", 1}, {"ar_EG.UTF-8", 1}, {"ar_SA", 1}, {"fr_FR.UTF-8", 0}, {"fa_IR.UTF-8", 0},
-        {"ur_PK", 0}, {"en_US.UTF-8", 0}, {"", 0},  {"C", 0},
+        {"ar", 1},    {"ar_EG.UTF-8", 1}, {"ar_SA", 1}, {"fr_FR.UTF-8", 0}, {"fa_IR.UTF-8", 0},
+        {"ur_PK", 0}, {"en_US.UTF-8", 0}, {"", 0},      {"C", 0},
     };
     for (auto [locale, langint] : cases) EXPECT_EQ(start(locale).langint, langint) << '"' << locale << '"';
 }
@@ -109,9 +109,8 @@ TEST_F(MultiLangTest, KeysInTableOrderEachWithItsOwnText) {
     multiLang& lang = start("en_US.UTF-8");
     ASSERT_EQ(multiLang::kWordCount, 51);
     const std::pair<int, const char*> anchors[] = {
-        {0, "garage"}, {4, "mainmenu"}, {12, "lastchallenge"}, {13, "youhave"}, {16, "relode"},
-        {23, "stear"}, {24, "break"},   {35, "won"},           {37, "notif1"},  {43, "notif7"},
-        {48, "backsound"}, {50, "rate"},
+        {0, "garage"}, {4, "mainmenu"}, {12, "lastchallenge"}, {13, "youhave"}, {16, "relode"},    {23, "stear"},
+        {24, "break"}, {35, "won"},     {37, "notif1"},        {43, "notif7"},  {48, "backsound"}, {50, "rate"},
     };
     for (auto [index, key] : anchors) EXPECT_EQ(multiLang::key(index), key) << index;
     EXPECT_EQ(multiLang::key(51), "");

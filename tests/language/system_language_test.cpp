@@ -11,10 +11,22 @@ using testing::LocaleEnvironment;
 
 TEST(SystemLanguage, LanguageCodeOfALocaleName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"ar", "ar"},         {"ar_EG.UTF-8", "ar"}, {"AR_eg", "ar"},       {"ar-SA", "ar"},
-        {"en_US.UTF-8", "en"}, {"fr_FR@euro", "fr"}, {"fil_PH", "fil"},     {"C", "en"},
-        {"C.UTF-8", "en"},     {"POSIX", "en"},      {"", ""},              {"a", ""},
-        {"arab_EG", ""},       {"12", ""},           {"ar EG", ""},         {"/usr/lib/locale", ""},
+        {"ar", "ar"},
+        {"ar_EG.UTF-8", "ar"},
+        {"AR_eg", "ar"},
+        {"ar-SA", "ar"},
+        {"en_US.UTF-8", "en"},
+        {"fr_FR@euro", "fr"},
+        {"fil_PH", "fil"},
+        {"C", "en"},
+        {"C.UTF-8", "en"},
+        {"POSIX", "en"},
+        {"", ""},
+        {"a", ""},
+        {"arab_EG", ""},
+        {"12", ""},
+        {"ar EG", ""},
+        {"/usr/lib/locale", ""},
     };
     for (auto [locale, code] : cases) EXPECT_EQ(languageFromLocale(locale), code) << '"' << locale << '"';
 }
@@ -30,8 +42,8 @@ TEST(SystemLanguage, EnvironmentInOrderOfPrecedence) {
         {nullptr, nullptr, "fr_FR.UTF-8", "fr"},
         {nullptr, "ar_EG.UTF-8", "en_US.UTF-8", "ar"},
         {"ar_EG.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "ar"},
-        {"C", nullptr, "ar_EG.UTF-8", "en"},          // the plain locale wins over LANG
-        {"", nullptr, "ar_EG.UTF-8", "ar"},           // set but empty: not a choice
+        {"C", nullptr, "ar_EG.UTF-8", "en"},  // the plain locale wins over LANG
+        {"", nullptr, "ar_EG.UTF-8", "ar"},   // set but empty: not a choice
         {nullptr, nullptr, "", "en"},
         {nullptr, nullptr, nullptr, "en"},
     };

@@ -43,15 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"isolated", "ب", utf8(U"\uFE8F")},
         ShapeCase{"lam then alef after a non-joiner: isolated ligature", "الاعدادات",
                   utf8(U"\uFE95\uFE8D\uFEA9\uFE8D\uFEAA\uFECB\uFEFB\uFE8D")},
-        ShapeCase{"lam-alef joined to the letter before: final ligature", "خلال",
-                  utf8(U"\uFEDD\uFEFC\uFEA7")},
+        ShapeCase{"lam-alef joined to the letter before: final ligature", "خلال", utf8(U"\uFEDD\uFEFC\uFEA7")},
         ShapeCase{"lam with hamza-alef", "لأ", utf8(U"\uFEF7")},
         // The number reads left to right at the left end of the line, where
         // the sentence ends. Digits after an Arabic letter count as an Arabic
         // number, which does not pull the "$" in, so the sign follows the
         // sentence and lands on the number's right, as Arabic writes prices.
-        ShapeCase{"dollars at the end", "انت كسبت $1000",
-                  utf8(U"1000$ \uFE96\uFE92\uFEB4\uFEDB \uFE96\uFEE7\uFE8D")},
+        ShapeCase{"dollars at the end", "انت كسبت $1000", utf8(U"1000$ \uFE96\uFE92\uFEB4\uFEDB \uFE96\uFEE7\uFE8D")},
         // After a Latin word the same digits are a European number again.
         ShapeCase{"dollars after a latin word", "فزت win $50", utf8(U"win $50 \uFE95\uFEB0\uFED3")},
         ShapeCase{"latin words and a digit", "العب Play 2", utf8(U"Play 2 \uFE90\uFECC\uFEDF\uFE8D")},
@@ -69,21 +67,21 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"latin line stays left to right", "Track 1\nالتراك 1",
                   utf8(U"1 \uFED9\uFE8D\uFEAE\uFE98\uFEDF\uFE8D\nTrack 1")},
         // A line of only a number and a dash follows the Arabic line above.
-        ShapeCase{"neutral line takes its neighbour's direction", "فزت\n- 200",
-                  utf8(U"200 -\n\uFE95\uFEB0\uFED3")},
-        ShapeCase{"leading neutral line takes the first direction", "- 200\nفزت",
-                  utf8(U"\uFE95\uFEB0\uFED3\n200 -")},
+        ShapeCase{"neutral line takes its neighbour's direction", "فزت\n- 200", utf8(U"200 -\n\uFE95\uFEB0\uFED3")},
+        ShapeCase{"leading neutral line takes the first direction", "- 200\nفزت", utf8(U"\uFE95\uFEB0\uFED3\n200 -")},
         // fatha, sukun, damma
         ShapeCase{"diacritics removed", "فَزْتُ", utf8(U"\uFE95\uFEB0\uFED3")},
-        ShapeCase{"diacritics shown after their letters", "فَزْتُ",
-                  utf8(U"\uFE95\u064F\uFEB0\u0652\uFED3\u064E"), {.showDiacritics = true}},
+        ShapeCase{"diacritics shown after their letters",
+                  "فَزْتُ",
+                  utf8(U"\uFE95\u064F\uFEB0\u0652\uFED3\u064E"),
+                  {.showDiacritics = true}},
         // Removing the mark between lam and alef lets them form the ligature.
         ShapeCase{"shadda between lam and alef removed", "خلّا", utf8(U"\uFEFC\uFEA7")},
-        ShapeCase{"hindu digits in the same place", "انت كسبت $1000",
+        ShapeCase{"hindu digits in the same place",
+                  "انت كسبت $1000",
                   utf8(U"\u0661\u0660\u0660\u0660$ \uFE96\uFE92\uFEB4\uFEDB \uFE96\uFEE7\uFE8D"),
                   {.useHinduDigits = true}},
-        ShapeCase{"western digits kept by default", "التراك 1",
-                  utf8(U"1 \uFED9\uFE8D\uFEAE\uFE98\uFEDF\uFE8D")}));
+        ShapeCase{"western digits kept by default", "التراك 1", utf8(U"1 \uFED9\uFE8D\uFEAE\uFE98\uFEDF\uFE8D")}));
 
 INSTANTIATE_TEST_SUITE_P(
     NotArabic, ShaperCases,
@@ -92,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"neutral only stays left to right", "- 200", "- 200"},
                       ShapeCase{"empty lines kept", "\n\n", "\n\n"},
                       // Bad bytes become the replacement character, the rest survives.
-                      ShapeCase{"broken utf-8", "a\xFF" "b\xD8", utf8(U"a\uFFFDb\uFFFD")},
+                      ShapeCase{"broken utf-8",
+                                "a\xFF"
+                                "b\xD8",
+                                utf8(U"a\uFFFDb\uFFFD")},
                       ShapeCase{"overlong and surrogate", "\xC0\xAF\xED\xA0\x80", utf8(U"\uFFFD\uFFFD")}));
 
 TEST(TextShaper, DropsInvisibleLayoutMarks) {

@@ -96,9 +96,8 @@ TEST_F(LabelTest, LabelIsSetOnceAtStart) {
 }
 
 TEST_F(LabelTest, WithoutTheLanguageObjectTextsStayAsMade) {
-    engine->scenes().registerScene("screen", [this](Scene& s) {
-        label = &addLabel(s, "label", "won", true, "as made");
-    });
+    engine->scenes().registerScene("screen",
+                                   [this](Scene& s) { label = &addLabel(s, "label", "won", true, "as made"); });
     engine->scenes().openNow("screen");
     frames(1);
     EXPECT_EQ(label->text, "as made");

@@ -5,8 +5,8 @@
 
 #include <SDL_keycode.h>
 
-#include "missions/top_down_assist.h"
 #include "mission_test_support.h"
+#include "missions/top_down_assist.h"
 
 namespace mivrel::testing {
 namespace {
@@ -42,7 +42,8 @@ TEST_P(AssistViewTest, LooksDownOnTheCarAndKeepsTheControls) {
 
     // The controls still drive the car, and the wheels on the outline steer.
     press("right", 2);
-    holdWhile("up", [] { return true; }, 1.5f);
+    holdWhile(
+        "up", [] { return true; }, 1.5f);
     EXPECT_GT(distance(car.transform().position(), p), 2) << "the controls stopped driving";
     EXPECT_GT(obj("wheel0").transform().localEulerAngles().y, 5) << "the outline's front wheel did not turn";
     lift("right", 2);

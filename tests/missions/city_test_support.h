@@ -9,6 +9,7 @@
 
 #include "content/game_content.h"
 #include "content/scenes/scenes.h"
+#include "game_test_support.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/engine.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/canvas.h"
 #include "progress/alldata.h"
 #include "racing/gamemanager.h"
-#include "game_test_support.h"
 
 namespace mivrel::testing {
 

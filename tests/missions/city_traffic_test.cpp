@@ -69,11 +69,14 @@ TEST_F(CityTrafficTest, ComputerCarsDriveTheStreetsForTenMinutesWithoutSticking)
         for (GameObject* c : cars) {
             const Vec3 p = c->transform().position();
             if (!onStreet(plan, p, 1.5f)) {
-                if (offStreet++ < 5) ADD_FAILURE() << c->name() << " left the streets at " << p.x << ", " << p.z << " after " << f * kStep << " s";
+                if (offStreet++ < 5)
+                    ADD_FAILURE() << c->name() << " left the streets at " << p.x << ", " << p.z << " after "
+                                  << f * kStep << " s";
             }
             const float v = c->getComponent<Rigidbody>()->velocity().length();
             still[c] = v < 1 ? still[c] + 1 : 0;
-            if (still[c] == 11) ADD_FAILURE() << c->name() << " stuck at " << p.x << ", " << p.z << " after " << f * kStep << " s";
+            if (still[c] == 11)
+                ADD_FAILURE() << c->name() << " stuck at " << p.x << ", " << p.z << " after " << f * kStep << " s";
             worstStill[c] = std::max(worstStill[c], still[c]);
             travelled[c] += distance(p, last[c]);
             last[c] = p;

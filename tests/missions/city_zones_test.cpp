@@ -3,8 +3,8 @@
 // (or, for the stunt zone, the car's arrival) stores the return point and
 // opens the zone's scene through the loading screen.
 #include <cmath>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,10 +21,10 @@ using testing::CityDriveTest;
 struct ZoneCase {
     const char* name;
     Vec3 CityMissionPlaces::*zone;
-    Vec3 heading;          // the street's direction the car drives in
-    const char* button;    // nullptr: the zone starts on entering
+    Vec3 heading;        // the street's direction the car drives in
+    const char* button;  // nullptr: the zone starts on entering
     const char* scene;
-    Vec3 returnOffset;     // from the zone's position
+    Vec3 returnOffset;  // from the zone's position
 };
 
 const ZoneCase kZones[] = {
@@ -55,15 +55,20 @@ TEST_P(CityZoneTest, DrivingInOpensTheZonesSceneWithItsReturnPoint) {
 
     if (c.button) {
         ASSERT_FALSE(showing(c.button));
-        ASSERT_TRUE(holdUntil("up", [&] { return showing(c.button); }, 8)) << "the button never showed";
+        ASSERT_TRUE(holdUntil(
+            "up", [&] { return showing(c.button); }, 8))
+            << "the button never showed";
         EXPECT_FALSE(showing("rideforcashbutton"));
         EXPECT_TRUE(opened.empty()) << "a zone with a button left before its press";
         // Brake to a stop inside the zone, then press.
-        holdUntil("down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.5f; }, 4);
+        holdUntil(
+            "down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.5f; }, 4);
         ASSERT_TRUE(showing(c.button)) << "the car rolled out of the zone";
         tap(c.button);
     } else {
-        ASSERT_TRUE(holdUntil("up", [&] { return sceneName() != "freeride1"; }, 8)) << "the zone did not start";
+        ASSERT_TRUE(holdUntil(
+            "up", [&] { return sceneName() != "freeride1"; }, 8))
+            << "the zone did not start";
     }
 
     // The next scene to open is the loading screen, which goes on to the
@@ -87,9 +92,11 @@ TEST_F(CityDriveTest, DrivingThroughAZoneShowsItsButtonOnlyWhileInside) {
     const Vec3 zone = cityMissionPlaces(freeride1Plan()).raceZone;
     placeCar(zone - Vec3{0, 0, 30} + Vec3{2.5f, 0, 0}, {0, 0, 1});
     seconds(0.5f);
-    ASSERT_TRUE(holdUntil("up", [&] { return showing("racetracksbutton"); }, 8));
+    ASSERT_TRUE(holdUntil(
+        "up", [&] { return showing("racetracksbutton"); }, 8));
     // On through the zone and out of its far end.
-    ASSERT_TRUE(holdUntil("up", [&] { return !showing("racetracksbutton"); }, 6));
+    ASSERT_TRUE(holdUntil(
+        "up", [&] { return !showing("racetracksbutton"); }, 6));
     EXPECT_GT(player()->transform().position().z, zone.z + cityZoneSize(freeride1Plan()).z / 2 - 1);
     EXPECT_TRUE(showing("rideforcashbutton"));
     EXPECT_EQ(sceneName(), "freeride1");

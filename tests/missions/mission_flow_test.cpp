@@ -37,11 +37,16 @@ TEST_P(MissionFlowTest, FromTheCitysZoneAndBackToItsReturnPoint) {
     placeCar(zone - c.heading * 30 + right * 2.5f, c.heading);
     seconds(0.5f);
     if (c.button) {
-        ASSERT_TRUE(holdUntil("up", [&] { return showing(c.button); }, 8)) << "the zone's button never showed";
-        holdUntil("down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.5f; }, 4);
+        ASSERT_TRUE(holdUntil(
+            "up", [&] { return showing(c.button); }, 8))
+            << "the zone's button never showed";
+        holdUntil(
+            "down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.5f; }, 4);
         tap(c.button);
     } else {
-        ASSERT_TRUE(holdUntil("up", [&] { return sceneName() != "freeride1"; }, 8)) << "the zone did not start";
+        ASSERT_TRUE(holdUntil(
+            "up", [&] { return sceneName() != "freeride1"; }, 8))
+            << "the zone did not start";
     }
     ASSERT_TRUE(waitForScene(c.scene));
     EXPECT_EQ(settings().getString("loadingscene", ""), c.scene) << "not opened through the loading screen";

@@ -75,7 +75,8 @@ struct MissionTest : CityDriveTest {
     // Brakes to a standstill with the foot brake, then pulls the handbrake
     // for a second.
     void stop(GameObject& car) {
-        holdWhile("down", [&] { return forwardSpeed(car) > 0.3f; }, 10);
+        holdWhile(
+            "down", [&] { return forwardSpeed(car) > 0.3f; }, 10);
         press("handbrake", 1);
         seconds(1);
         lift("handbrake", 1);

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "content/scenes/parkingtest.h"
+#include "mission_test_support.h"
 #include "missions/parkingsensor.h"
 #include "missions/parkingtestmanager.h"
-#include "mission_test_support.h"
 #include "platform/audio/audio_source.h"
 
 namespace mivrel::testing {
@@ -71,7 +71,8 @@ TEST_F(ParkingTest, TouchingAParkedNeighbourFailsTheLevelAtOnce) {
     const ParkingBayPlan& bay = parkingtestBays()[1];
     place(car, bay.center + Vec3{3.3f, 0, -9}, 0);
     seconds(1);
-    holdWhile("up", [&] { return manager().parkingteststatus; }, 6);
+    holdWhile(
+        "up", [&] { return manager().parkingteststatus; }, 6);
 
     EXPECT_FALSE(manager().parkingteststatus);
     EXPECT_EQ(info(), "parking test faild!");
@@ -125,9 +126,7 @@ TEST_F(ParkingTest, EveryBayTakesEveryCarCleanly) {
 
 TEST_F(ParkingTest, AStoredLevelOutOfRangeReadsAsTheNearestLevel) {
     const int last = int(parkingtestBays().size()) - 1;
-    const struct {
-        int stored, played;
-    } cases[] = {{-3, 0}, {0, 0}, {last, last}, {last + 1, last}, {1000, last}};
+    const struct { int stored, played; } cases[] = {{-3, 0}, {0, 0}, {last, last}, {last + 1, last}, {1000, last}};
     for (const auto& c : cases) {
         startLevel(c.stored);
         EXPECT_EQ(manager().currentLevel(), c.played) << c.stored;

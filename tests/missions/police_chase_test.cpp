@@ -50,12 +50,16 @@ TEST_F(PoliceTest, TouchingATrafficCarStartsAChase) {
     placeCar(car->transform().position() - f * 14, f);
     // Up behind it and into its back, then off again: the touch is the
     // player's car leaving the volume round the traffic car.
-    ASSERT_TRUE(holdUntil("up", [&] { return distance(car->transform().position(), player()->transform().position()) < 5; }, 10));
+    ASSERT_TRUE(holdUntil(
+        "up", [&] { return distance(car->transform().position(), player()->transform().position()) < 5; }, 10));
     EXPECT_FALSE(rides()->chaseOn());
-    ASSERT_TRUE(holdUntil("down", [&] { return rides()->chaseOn(); }, 6)) << "the touch did not call the police";
+    ASSERT_TRUE(holdUntil(
+        "down", [&] { return rides()->chaseOn(); }, 6))
+        << "the touch did not call the police";
     EXPECT_TRUE(showing("policealarmpanel"));
     EXPECT_EQ(info(), "police chase alert");
-    holdUntil("down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.3f; }, 5);
+    holdUntil(
+        "down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.3f; }, 5);
     EXPECT_FALSE(patrolling());
     EXPECT_TRUE(target()->getComponent<policechasewaypoint>()->enabled());
     EXPECT_TRUE(sirenOn());
@@ -75,8 +79,8 @@ TEST_F(PoliceTest, ThePoliceCatchAStandingCarAndTheArrestCostsFiveHundredOnce) {
     standPlayerAt(plan.laneAlongZ(plan.blocksX / 2 + 1, plan.blocksZ / 2 - 1, 30));
     seconds(1);
     rides()->callpolice();
-    ASSERT_TRUE(until([&] { return !rides()->chaseOn(); }, 120)) << "no arrest; the police car is "
-                                                                << policeDistance() << " m away";
+    ASSERT_TRUE(until([&] { return !rides()->chaseOn(); }, 120))
+        << "no arrest; the police car is " << policeDistance() << " m away";
     EXPECT_LT(policeDistance(), policecar::kArrestDistance + 2);
     EXPECT_EQ(score(), 300 - 500) << "the fine has no floor at zero";
     EXPECT_EQ(info(), "you had got arrested - $500");
@@ -102,7 +106,7 @@ TEST_F(PoliceTest, KeepingFarAwayForAMinuteIsAnEscapeThatPaysFiveHundredOnce) {
     };
     const Vec3 a = lotAt(0), b = lotAt(4);
     standPlayerAt(distance(police()->transform().position(), a) > distance(police()->transform().position(), b) ? a
-                                                                                                             : b);
+                                                                                                                : b);
     float nearest = 1e9f;
     auto keepAway = [&] {
         if (!rides()->chaseOn()) return;
@@ -149,7 +153,8 @@ TEST_F(PoliceTest, TheChaseGoesOnWhenTheCarDrivesIntoAnotherArea) {
     seconds(1);
     ASSERT_TRUE(named("minimap downtown")->activeSelf());
     rides()->callpolice();
-    ASSERT_TRUE(holdUntil("up", [&] { return named("minimap outskirts")->activeSelf(); }, 6));
+    ASSERT_TRUE(holdUntil(
+        "up", [&] { return named("minimap outskirts")->activeSelf(); }, 6));
     EXPECT_FALSE(named("minimap downtown")->activeSelf());
     EXPECT_TRUE(rides()->chaseOn());
     EXPECT_FALSE(patrolling());
@@ -157,7 +162,8 @@ TEST_F(PoliceTest, TheChaseGoesOnWhenTheCarDrivesIntoAnotherArea) {
     // Without a chase the same crossing leaves the patrol alone.
     tap("cancelpolice");
     placeCar(edge - Vec3{20, 0, 0}, {1, 0, 0});
-    ASSERT_TRUE(holdUntil("up", [&] { return named("minimap downtown")->activeSelf(); }, 6));
+    ASSERT_TRUE(holdUntil(
+        "up", [&] { return named("minimap downtown")->activeSelf(); }, 6));
     EXPECT_TRUE(patrolling());
 }
 

@@ -23,9 +23,12 @@ struct SpeedTestTest : testing::CityDriveTest {
         const Vec3 zone = cityMissionPlaces(plan).speedZone;
         placeCar(zone + Vec3{30, 0, 3.5f}, {-1, 0, 0});
         seconds(0.5f);
-        ASSERT_TRUE(holdUntil("up", [&] { return showing("speedtestbutton"); }, 8)) << "no button";
+        ASSERT_TRUE(holdUntil(
+            "up", [&] { return showing("speedtestbutton"); }, 8))
+            << "no button";
         EXPECT_FALSE(showing("rideforcashbutton"));
-        holdUntil("down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.5f; }, 4);
+        holdUntil(
+            "down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.5f; }, 4);
         tap("speedtestbutton");
         ASSERT_TRUE(test()->running());
     }
@@ -44,7 +47,8 @@ TEST_F(SpeedTestTest, AStageHeldLongEnoughPaysAndTheNextIsOffered) {
     ASSERT_TRUE(holdUntil(
         "up",
         [&] {
-            wasGreen = wasGreen || (test()->counting() && speedometer()->color.g > 0.8f && speedometer()->color.r < 0.5f);
+            wasGreen =
+                wasGreen || (test()->counting() && speedometer()->color.g > 0.8f && speedometer()->color.r < 0.5f);
             return !test()->running();
         },
         30));
@@ -68,8 +72,11 @@ TEST_F(SpeedTestTest, DroppingBelowTheSpeedFailsTheStage) {
     openCity();
     startStage();
     EXPECT_EQ(info(), "keep speed at 100 for 6 second");
-    ASSERT_TRUE(holdUntil("up", [&] { return test()->counting(); }, 20)) << "never reached 100 km/h";
-    holdUntil("down", [&] { return !test()->running(); }, 3);
+    ASSERT_TRUE(holdUntil(
+        "up", [&] { return test()->counting(); }, 20))
+        << "never reached 100 km/h";
+    holdUntil(
+        "down", [&] { return !test()->running(); }, 3);
     EXPECT_FALSE(test()->running());
     EXPECT_EQ(info(), "speed test faild");
     EXPECT_EQ(alldata::Instance->allscore, 0);
@@ -93,7 +100,8 @@ TEST_F(SpeedTestTest, NoButtonDuringARideForCash) {
     tap("rideforcashbutton");
     const Vec3 zone = cityMissionPlaces(plan).speedZone;
     placeCar(zone + Vec3{30, 0, 3.5f}, {-1, 0, 0});
-    holdUntil("up", [&] { return player()->transform().position().x < zone.x; }, 8);
+    holdUntil(
+        "up", [&] { return player()->transform().position().x < zone.x; }, 8);
     EXPECT_FALSE(showing("speedtestbutton"));
 }
 

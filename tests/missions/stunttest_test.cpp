@@ -7,9 +7,9 @@
 
 #include "content/landing_watch.h"
 #include "content/scenes/stunttest.h"
+#include "mission_test_support.h"
 #include "missions/stuntcoins.h"
 #include "missions/stunttestmanager.h"
-#include "mission_test_support.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/renderer_components.h"
 #include "progress/saveandload.h"
@@ -21,7 +21,8 @@ struct StuntTest : MissionTest {
     stunttestmanager& manager() { return *scene().findObjectOfType<stunttestmanager>(); }
     bool coinThere(const std::string& name) {
         for (auto& o : scene().objects())
-            if (o->name() == name && !o->destroyed()) return o->getComponent<stuntcoins>() && !o->getComponent<stuntcoins>()->paid();
+            if (o->name() == name && !o->destroyed())
+                return o->getComponent<stuntcoins>() && !o->getComponent<stuntcoins>()->paid();
         return false;
     }
     void openAndStart() {
@@ -34,7 +35,8 @@ struct StuntTest : MissionTest {
         // Beside the line of coins that leads to the gate.
         place(*player(), stunttestEndPoint() + Vec3{5, 0, -10}, 0);
         seconds(0.5f);
-        holdWhile("up", [&] { return player()->transform().position().z < stunttestEndPoint().z + 4; }, 6);
+        holdWhile(
+            "up", [&] { return player()->transform().position().z < stunttestEndPoint().z + 4; }, 6);
         stop(*player());
     }
 };
@@ -43,7 +45,8 @@ TEST_F(StuntTest, TheControlsWaitForTheStartButton) {
     open("stunttest");
     seconds(0.5f);
     const Vec3 before = player()->transform().position();
-    holdWhile("up", [] { return true; }, 1.5f);
+    holdWhile(
+        "up", [] { return true; }, 1.5f);
     EXPECT_LT(distance(player()->transform().position(), before), 0.3f) << "the car drove before the start";
     EXPECT_FALSE(obj("reload").activeSelf());
 
@@ -52,7 +55,8 @@ TEST_F(StuntTest, TheControlsWaitForTheStartButton) {
     EXPECT_FALSE(obj("startbutton").activeSelf());
     EXPECT_TRUE(obj("reload").activeSelf());
     seconds(0.3f);
-    holdWhile("up", [] { return true; }, 1.5f);
+    holdWhile(
+        "up", [] { return true; }, 1.5f);
     EXPECT_GT(distance(player()->transform().position(), before), 3) << "the car did not drive after the start";
 }
 
@@ -87,7 +91,8 @@ TEST_F(StuntTest, ACoinPaysOnceAndIsGoneForGood) {
     openAndStart();
     ASSERT_TRUE(coinThere(first));
     // The first coin lies on the way, straight ahead of the start.
-    holdWhile("up", [&] { return coinThere(first); }, 5);
+    holdWhile(
+        "up", [&] { return coinThere(first); }, 5);
     stop(*player());
     EXPECT_EQ(alldata::Instance->allscore, stunttestCoinPrize());
     EXPECT_EQ(info(), "good + " + std::to_string(stunttestCoinPrize()) + "$");
@@ -118,11 +123,14 @@ TEST_F(StuntTest, TheBridgeCarriesTheCarFromItsRampToItsFarEnd) {
     place(*player(), {0, 0, -78}, 0);
     seconds(0.5f);
     float heightMidway = 0;
-    holdWhile("up", [&] {
-        const Vec3 p = player()->transform().position();
-        if (p.z > -41 && p.z < -39) heightMidway = p.y;
-        return p.z < -10;
-    }, 15);
+    holdWhile(
+        "up",
+        [&] {
+            const Vec3 p = player()->transform().position();
+            if (p.z > -41 && p.z < -39) heightMidway = p.y;
+            return p.z < -10;
+        },
+        15);
     EXPECT_GT(heightMidway, 2.8f) << "the car was not on the deck in the middle of the bridge";
     EXPECT_GT(player()->transform().position().z, -10) << "the car did not get across";
     EXPECT_GT(player()->transform().up().y, 0.9f) << "the car came down on its side or roof";
@@ -145,8 +153,9 @@ TEST_F(StuntTest, OnlyAKeyHoldingOneRemovesACoin) {
 TEST_F(StuntTest, EveryCoinHasAKeyOfItsOwn) {
     const auto& coins = stunttestCoins();
     ASSERT_GE(coins.size(), 12u);
-    const char* gameKeys[] = {"racetype", "posx", "posy", "posz", "loadingscene", "lastracetrack", "chalangenum",
-                              "lastracestatus", "parkingtestlevel", "trucktestlevel", "speedtestlevel"};
+    const char* gameKeys[] = {"racetype",         "posx",           "posy",          "posz",
+                              "loadingscene",     "lastracetrack",  "chalangenum",   "lastracestatus",
+                              "parkingtestlevel", "trucktestlevel", "speedtestlevel"};
     for (size_t i = 0; i < coins.size(); ++i) {
         for (size_t k = i + 1; k < coins.size(); ++k) EXPECT_NE(coins[i].name, coins[k].name);
         for (const char* key : gameKeys) EXPECT_NE(coins[i].name, key);
@@ -162,7 +171,8 @@ TEST_F(StuntTest, TheSandSmokeFollowsTheSpeedAndBurstsOnLandings) {
     place(*player(), {0, 0, -135}, 0);
     seconds(0.5f);
     auto& watch = *scene().findObjectOfType<LandingWatch>();
-    holdWhile("up", [&] { return watch.landings() == 0 && player()->transform().position().z < -80; }, 12);
+    holdWhile(
+        "up", [&] { return watch.landings() == 0 && player()->transform().position().z < -80; }, 12);
     EXPECT_TRUE(smoke.isPlaying());
     ASSERT_GE(watch.landings(), 1) << "no landing after the jump";
     EXPECT_FLOAT_EQ(smoke.startSpeed, 10);

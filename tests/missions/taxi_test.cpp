@@ -29,9 +29,12 @@ struct TaxiTest : testing::CityDriveTest {
         GameObject* starter = on[0];
         placeCar(starter->transform().position() - Vec3{0, 0, 25}, {0, 0, 1});
         seconds(0.3f);
-        EXPECT_TRUE(holdUntil("up", [&] { return showing("taketaxibutton"); }, 8)) << "no take-taxi button";
+        EXPECT_TRUE(holdUntil(
+            "up", [&] { return showing("taketaxibutton"); }, 8))
+            << "no take-taxi button";
         EXPECT_FALSE(showing("rideforcashbutton"));
-        holdUntil("down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.5f; }, 4);
+        holdUntil(
+            "down", [&] { return player()->getComponent<Rigidbody>()->velocity().length() < 0.5f; }, 4);
         tap("taketaxibutton");
         return starter;
     }
@@ -52,7 +55,9 @@ TEST_F(TaxiTest, ARideDeliveredInTimePaysTheStartersPrize) {
 
     // Most of the way there, then the last stretch by the pedal.
     placeCar(to - Vec3{0, 0, 30}, {0, 0, 1});
-    ASSERT_TRUE(holdUntil("up", [&] { return !taxi()->rideOn(); }, 8)) << "not delivered";
+    ASSERT_TRUE(holdUntil(
+        "up", [&] { return !taxi()->rideOn(); }, 8))
+        << "not delivered";
     EXPECT_EQ(alldata::Instance->allscore, 5 + prize);
     EXPECT_EQ(info(), "passenger delivered +" + std::to_string(prize) + "$");
     EXPECT_TRUE(starter->getComponent<taxistarter>()->taken());
@@ -88,7 +93,8 @@ TEST_F(TaxiTest, NoTaxiIsOfferedDuringARideForCash) {
     tap("rideforcashbutton");
     GameObject* starter = activeStarters().at(0);
     placeCar(starter->transform().position() - Vec3{0, 0, 25}, {0, 0, 1});
-    holdUntil("up", [&] { return player()->transform().position().z > starter->transform().position().z; }, 8);
+    holdUntil(
+        "up", [&] { return player()->transform().position().z > starter->transform().position().z; }, 8);
     EXPECT_FALSE(showing("taketaxibutton"));
 }
 

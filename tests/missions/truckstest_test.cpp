@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "content/scenes/truckstest.h"
+#include "mission_test_support.h"
 #include "missions/trucksensor.h"
 #include "missions/trucktestmanager.h"
-#include "mission_test_support.h"
 #include "platform/audio/audio_source.h"
 
 namespace mivrel::testing {
@@ -39,7 +39,8 @@ struct TrucksTest : MissionTest {
         const Vec3 side = truck.transform().right() * 4.0f - truck.transform().forward() * 8.0f;
         place(*player(), truck.transform().position() + side, truck.transform().eulerAngles().y);
         seconds(0.2f);
-        holdWhile("up", [&] { return !obj("usethisbutton").activeInHierarchy(); }, 4);
+        holdWhile(
+            "up", [&] { return !obj("usethisbutton").activeInHierarchy(); }, 4);
         stop(*player());
         EXPECT_TRUE(obj("usethisbutton").activeInHierarchy()) << "the truck was not offered";
         EXPECT_EQ(manager().targettruck, &truck);
@@ -76,7 +77,8 @@ TEST_F(TrucksTest, AFreshLevelOneDeliveredInTimePaysAndStoresLevelTwo) {
     seconds(1);
     const int before = obj("deliveryarea").getComponent<AudioSource>()->playCount;
     // A truck counts as soon as it has been in the area for 2 s, moving or not.
-    holdWhile("up", [&] { return manager().trucksLeft() > 0; }, 20);
+    holdWhile(
+        "up", [&] { return manager().trucksLeft() > 0; }, 20);
     frame();
 
     EXPECT_TRUE(truckRoots().empty()) << "the truck was not delivered";

@@ -34,7 +34,8 @@ struct FrameOrderTest : ::testing::Test {
     testing::EngineFixture f;
 
     void SetUp() override {
-        f.engine->scenes().registerScene("a", [this](Scene& s) { s.createObject("x").addComponent<Stepper>().log = &log; });
+        f.engine->scenes().registerScene("a",
+                                         [this](Scene& s) { s.createObject("x").addComponent<Stepper>().log = &log; });
         f.engine->scenes().openNow("a");
     }
     // Runs one frame of `dt` and returns how many fixed steps it ran.

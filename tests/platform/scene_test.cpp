@@ -11,7 +11,6 @@
 namespace mivrel {
 namespace {
 
-
 // Records the hooks it receives into a shared log.
 struct Recorder : Behaviour {
     std::vector<std::string>* log = nullptr;
@@ -191,7 +190,9 @@ TEST_F(SceneTest, DestroyTakesChildrenAtTheEndOfTheFrame) {
 
 struct Caller : Behaviour {
     int saves = 0;
-    Caller() { bindCall("save", [this] { ++saves; }); }
+    Caller() {
+        bindCall("save", [this] { ++saves; });
+    }
 };
 
 TEST_F(SceneTest, DelayedCallsByName) {

@@ -48,13 +48,13 @@ TEST(SettingsStoreTest, DefaultsForKeysNeverWrittenOrOfAnotherType) {
 
 TEST(SettingsStoreTest, DamagedFilesAreSetAsideAndGiveDefaults) {
     const char* damaged[] = {
-        "",                                           // empty
-        "not a settings file\n",                      // wrong first line
-        "mivrel-settings 1\ni\tracetype\t12",         // cut mid-line (no newline)
-        "mivrel-settings 1\nx\tkey\t1\n",             // unknown type
-        "mivrel-settings 1\ni\tkey\tnotanumber\n",    // bad integer
-        "mivrel-settings 1\ni\tkey\t99999999999\n",   // integer out of range
-        "mivrel-settings 1\ns\tkey\tbad\\escape\n",   // bad escape
+        "",                                          // empty
+        "not a settings file\n",                     // wrong first line
+        "mivrel-settings 1\ni\tracetype\t12",        // cut mid-line (no newline)
+        "mivrel-settings 1\nx\tkey\t1\n",            // unknown type
+        "mivrel-settings 1\ni\tkey\tnotanumber\n",   // bad integer
+        "mivrel-settings 1\ni\tkey\t99999999999\n",  // integer out of range
+        "mivrel-settings 1\ns\tkey\tbad\\escape\n",  // bad escape
         "\x89PNG\r\n\x1a\n garbage",
     };
     for (const char* content : damaged) {

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -257,9 +257,9 @@ TEST(ScoreTest, AddingHoldsTheScoreWithinItsRange) {
         int32_t want;
     };
     const Case cases[] = {
-        {1000, 500, 1500},        {1000, -1700, -700},  {-700, -200, -900},   {kMax - 10, 1000, kMax},
-        {kMax, 1, kMax},          {kMin + 5, -500, kMin}, {kMin, -1, kMin},    {kMin, kBig, kMax},
-        {kMax, -kBig - 1, kMin},  {0, kMax, kMax},      {kMax, -kMax, 0},     {-1, int64_t(kMax) + 1, kMax},
+        {1000, 500, 1500},       {1000, -1700, -700},    {-700, -200, -900}, {kMax - 10, 1000, kMax},
+        {kMax, 1, kMax},         {kMin + 5, -500, kMin}, {kMin, -1, kMin},   {kMin, kBig, kMax},
+        {kMax, -kBig - 1, kMin}, {0, kMax, kMax},        {kMax, -kMax, 0},   {-1, int64_t(kMax) + 1, kMax},
     };
     for (const Case& c : cases) {
         int32_t s = c.score;

@@ -19,8 +19,8 @@ namespace {
 TEST(FirstRunTest, AHeadlessFirstRunWritesTheFreshRecord) {
     testing::TempDir tmp;
     const std::filesystem::path dataDir = tmp.path() / "mivrel" / "files";
-    auto run = testing::runCommand(testing::gameCommand("--headless --seconds 2 --trace --data-dir '" +
-                                                        dataDir.string() + "'"));
+    auto run = testing::runCommand(
+        testing::gameCommand("--headless --seconds 2 --trace --data-dir '" + dataDir.string() + "'"));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const std::string& out = run.out;
 

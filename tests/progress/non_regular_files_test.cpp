@@ -23,8 +23,8 @@ TEST(NonRegularFilesTest, FifosInPlaceOfTheSaveAndTheSettingsDoNotHoldUpStartUp)
     ASSERT_EQ(::mkfifo(save.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
     // `timeout` ends a run that would wait for a writer for ever (exit 124).
-    auto run = testing::runCommand("timeout 60 " +
-                                   testing::gameCommand("--headless --seconds 2 --trace --data-dir " + quoted(dataDir)));
+    auto run = testing::runCommand(
+        "timeout 60 " + testing::gameCommand("--headless --seconds 2 --trace --data-dir " + quoted(dataDir)));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("scene mainmenu\n"), std::string::npos) << run.out;
     // The save is read as unreadable (it waits for the next save point);

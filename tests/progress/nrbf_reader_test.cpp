@@ -3,8 +3,8 @@
 // cyclic references, and a long list of corruptions, truncations and flips.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -31,9 +31,16 @@ std::vector<uint8_t> richStream() {
     Stream s;
     s.header().library(2);
     s.typedClass(1, "garage",
-                 {Stream::int32("i"), Stream::string("s"), Stream::object("o"), Stream::ofClass("p", "point", 2),
-                  Stream::ofClass("q", "point", 2), Stream::int32Array("arr"), {"objs", BT::ObjectArray},
-                  {"strs", BT::StringArray}, Stream::object("grid"), {"ver", BT::SystemClass, PT::Int32, "System.Version"},
+                 {Stream::int32("i"),
+                  Stream::string("s"),
+                  Stream::object("o"),
+                  Stream::ofClass("p", "point", 2),
+                  Stream::ofClass("q", "point", 2),
+                  Stream::int32Array("arr"),
+                  {"objs", BT::ObjectArray},
+                  {"strs", BT::StringArray},
+                  Stream::object("grid"),
+                  {"ver", BT::SystemClass, PT::Int32, "System.Version"},
                   Stream::object("nothing")},
                  2);
     s.i32(5);
@@ -190,10 +197,10 @@ std::vector<Corruption> corruptions() {
     add("unknown library", Stream().header().typedClass(1, "c", {}, 7).end(), "library");
     add("unknown metadata", Stream().header().classWithId(1, 3).end(), "class");
     add("metadata of an array", Stream().header(4).int32s(3, {}).classWithId(4, 3).end(), "class");
-    add("huge member count",
-        Stream().header().rec(RT::ClassWithMembersAndTypes).i32(1).str("c").i32(0x7fffffff).end(), kTruncated.c_str());
-    add("negative member count",
-        Stream().header().rec(RT::ClassWithMembersAndTypes).i32(1).str("c").i32(-1).end(), "negative");
+    add("huge member count", Stream().header().rec(RT::ClassWithMembersAndTypes).i32(1).str("c").i32(0x7fffffff).end(),
+        kTruncated.c_str());
+    add("negative member count", Stream().header().rec(RT::ClassWithMembersAndTypes).i32(1).str("c").i32(-1).end(),
+        "negative");
     add("huge array", Stream().header().rec(RT::ArraySinglePrimitive).i32(1).i32(0x7fffffff).u8(8).end(),
         kTruncated.c_str());
     add("negative array", Stream().header().rec(RT::ArraySinglePrimitive).i32(1).i32(-4).u8(8).end(), "negative");
@@ -201,10 +208,22 @@ std::vector<Corruption> corruptions() {
         Stream().header().rec(RT::ArraySinglePrimitive).i32(1).i32(1).u8(uint8_t(PT::String)).end(), "String");
     add("primitive type 4", Stream().header().rec(RT::ArraySinglePrimitive).i32(1).i32(1).u8(4).i32(0).end(),
         "primitive type");
-    add("member type 9", Stream().header().library(2).rec(RT::ClassWithMembersAndTypes).i32(1).str("c").i32(1).str("a")
-                             .u8(9).i32(2).end(), "member type");
+    add("member type 9",
+        Stream()
+            .header()
+            .library(2)
+            .rec(RT::ClassWithMembersAndTypes)
+            .i32(1)
+            .str("c")
+            .i32(1)
+            .str("a")
+            .u8(9)
+            .i32(2)
+            .end(),
+        "member type");
     add("string length of six bytes",
-        Stream().header().rec(RT::BinaryObjectString).i32(1).raw({0xff, 0xff, 0xff, 0xff, 0x7f}).end(), "string length");
+        Stream().header().rec(RT::BinaryObjectString).i32(1).raw({0xff, 0xff, 0xff, 0xff, 0x7f}).end(),
+        "string length");
     add("string longer than the file", Stream().header().rec(RT::BinaryObjectString).i32(1).raw({0x80, 0x01}).end(),
         kTruncated.c_str());
     add("null run past the members",
@@ -212,8 +231,13 @@ std::vector<Corruption> corruptions() {
     add("null run of zero", Stream().header().untypedClass(1, "c", {"a"}, 0).rec(RT::ObjectNullMultiple).i32(0).end(),
         "nulls");
     add("null run over a primitive member",
-        Stream().header().library(2).typedClass(1, "c", {Stream::string("s"), Stream::int32("i")}, 2)
-            .rec(RT::ObjectNullMultiple256).u8(2).end(),
+        Stream()
+            .header()
+            .library(2)
+            .typedClass(1, "c", {Stream::string("s"), Stream::int32("i")}, 2)
+            .rec(RT::ObjectNullMultiple256)
+            .u8(2)
+            .end(),
         "primitive member");
     add("null at the top", Stream().header().null().int32s(1, {}).end(), "null");
     add("end record as a value", Stream().header().untypedClass(1, "c", {"a"}, 0).end().end(), "value");

@@ -61,7 +61,8 @@ private:
             else if (m.type == BT::Object) s.rec(RT::MemberPrimitiveTyped).u8(uint8_t(PT::Int32)).i32(7);
             else if (auto same = sameArrayAs.find(m.name); same != sameArrayAs.end()) s.ref(ids.at(same->second));
             else {
-                std::vector<int32_t> v = m.name == "car0" ? std::vector<int32_t>{1, 1, 0, 0} : std::vector<int32_t>(4, 0);
+                std::vector<int32_t> v =
+                    m.name == "car0" ? std::vector<int32_t>{1, 1, 0, 0} : std::vector<int32_t>(4, 0);
                 if (auto it = arrays.find(m.name); it != arrays.end()) {
                     if (!it->second) {
                         s.null();

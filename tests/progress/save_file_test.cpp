@@ -102,12 +102,12 @@ TEST(SaveFileTest, ThePlayedRecordBuiltByHandWritesThePlayedFixture) {
 
 // The 41 switches and unlock flags and the 11 arrays of a record, in field order.
 std::array<bool*, 41> flagsOf(alldata& r) {
-    return {&r.backsound, &r.gamesound, &r.whitecolor, &r.blackcolor, &r.redcolor, &r.yellowcolor,
-            &r.greencolor, &r.bluecolor, &r.purblecolor, &r.orangecolor, &r.graycolor, &r.tire1,
-            &r.tire2, &r.tire3, &r.tire4, &r.tire5, &r.tire6, &r.tire7, &r.tire8, &r.tire9,
-            &r.tire10, &r.tire11, &r.tire12, &r.tire13, &r.tire14, &r.tire15, &r.tire16, &r.tire17,
-            &r.tire18, &r.tire19, &r.style0, &r.style1, &r.style2, &r.style3, &r.style4, &r.style5,
-            &r.style6, &r.style7, &r.style8, &r.style9, &r.style10};
+    return {&r.backsound, &r.gamesound,   &r.whitecolor,  &r.blackcolor, &r.redcolor, &r.yellowcolor, &r.greencolor,
+            &r.bluecolor, &r.purblecolor, &r.orangecolor, &r.graycolor,  &r.tire1,    &r.tire2,       &r.tire3,
+            &r.tire4,     &r.tire5,       &r.tire6,       &r.tire7,      &r.tire8,    &r.tire9,       &r.tire10,
+            &r.tire11,    &r.tire12,      &r.tire13,      &r.tire14,     &r.tire15,   &r.tire16,      &r.tire17,
+            &r.tire18,    &r.tire19,      &r.style0,      &r.style1,     &r.style2,   &r.style3,      &r.style4,
+            &r.style5,    &r.style6,      &r.style7,      &r.style8,     &r.style9,   &r.style10};
 }
 std::array<std::vector<int32_t>*, 11> arraysOf(alldata& r) {
     return {&r.car0, &r.car1, &r.car2, &r.car3, &r.car4, &r.car5, &r.car6, &r.car7, &r.car8, &r.car9, &r.raceprogress};

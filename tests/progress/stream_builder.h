@@ -93,7 +93,8 @@ public:
         return *this;
     }
     // ClassWithMembers / SystemClassWithMembers: names only.
-    Stream& untypedClass(int32_t id, const std::string& name, const std::vector<std::string>& names, int32_t libraryId) {
+    Stream& untypedClass(int32_t id, const std::string& name, const std::vector<std::string>& names,
+                         int32_t libraryId) {
         rec(libraryId ? RT::ClassWithMembers : RT::SystemClassWithMembers).i32(id).str(name);
         i32(static_cast<int32_t>(names.size()));
         for (auto& n : names) str(n);
@@ -114,8 +115,8 @@ public:
 // The 54 members of the progress record, in field order.
 inline std::vector<Stream::Member> recordMembers() {
     std::vector<Stream::Member> m{Stream::int32("allscore"), Stream::int32("activecar")};
-    for (const char* b : {"backsound", "gamesound", "whitecolor", "blackcolor", "redcolor", "yellowcolor",
-                          "greencolor", "bluecolor", "purblecolor", "orangecolor", "graycolor"})
+    for (const char* b : {"backsound", "gamesound", "whitecolor", "blackcolor", "redcolor", "yellowcolor", "greencolor",
+                          "bluecolor", "purblecolor", "orangecolor", "graycolor"})
         m.push_back(Stream::boolean(b));
     for (int i = 1; i <= 19; ++i) m.push_back(Stream::boolean("tire" + std::to_string(i)));
     for (int i = 0; i <= 10; ++i) m.push_back(Stream::boolean("style" + std::to_string(i)));

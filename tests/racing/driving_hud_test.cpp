@@ -30,7 +30,7 @@ struct HudTest : testing::EngineTest {
         engine->scenes().registerScene("hud", [this](Scene& s) {
             auto rec = [this](const char* op) { return [this, op] { calls.push_back(op); }; };
             DrivingHudActions a;
-            a.drive = {rec("up"),     rec("down"),     rec("nothing2"),    rec("right"),       rec("left"),
+            a.drive = {rec("up"),       rec("down"),    rec("nothing2"), rec("right"),       rec("left"),
                        rec("nothing1"), rec("breakin"), rec("breakout"), rec("frontlights"), rec("camposchange")};
             a.reloadscene = rec("reloadscene");
             a.goout = rec("goout");
@@ -53,8 +53,10 @@ TEST_F(HudTest, HeldControlsCallTheirPressAndReleasePairs) {
         GameObject* control;
         std::vector<std::string> pressRelease;
     };
-    const Case cases[] = {{hud.left, {"left", "nothing1"}},  {hud.right, {"right", "nothing1"}},
-                          {hud.up, {"up", "nothing2"}},      {hud.down, {"down", "nothing2"}},
+    const Case cases[] = {{hud.left, {"left", "nothing1"}},
+                          {hud.right, {"right", "nothing1"}},
+                          {hud.up, {"up", "nothing2"}},
+                          {hud.down, {"down", "nothing2"}},
                           {hud.handbrake, {"breakin", "breakout"}}};
     for (const Case& c : cases) {
         calls.clear();
@@ -67,10 +69,8 @@ TEST_F(HudTest, HeldControlsCallTheirPressAndReleasePairs) {
 }
 
 TEST_F(HudTest, ClickedButtons) {
-    const std::pair<GameObject*, const char*> cases[] = {{hud.lights, "frontlights"},
-                                                          {hud.camera, "camposchange"},
-                                                          {hud.reload, "reloadscene"},
-                                                          {hud.leave, "goout"}};
+    const std::pair<GameObject*, const char*> cases[] = {
+        {hud.lights, "frontlights"}, {hud.camera, "camposchange"}, {hud.reload, "reloadscene"}, {hud.leave, "goout"}};
     for (auto [control, op] : cases) {
         calls.clear();
         control->getComponent<Button>()->click();

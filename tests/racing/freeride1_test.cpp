@@ -13,6 +13,7 @@
 #include "content/sounds/sounds.h"
 #include "driving/CarUserControl.h"
 #include "driving/SmoothLookAtMain.h"
+#include "game_test_support.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/rigidbody.h"
@@ -24,7 +25,6 @@
 #include "progress/alldata.h"
 #include "progress/saveandload.h"
 #include "racing/gamemanager.h"
-#include "game_test_support.h"
 
 namespace mivrel {
 namespace {

@@ -20,7 +20,6 @@
 namespace mivrel {
 namespace {
 
-
 Texture tex(const std::string& name) { return std::make_shared<Image>(1, 1, name); }
 
 std::vector<Texture> texTable(const std::string& prefix, int n) {
@@ -85,7 +84,7 @@ struct SetupTest : testing::EngineTest {
         gm->playerpos = kPlayerPos;
         gm->trackspos = kGrid;
         std::vector<Texture>* colours[10] = {&gm->car0colors, &gm->car1colors, &gm->car2colors, &gm->car3colors,
-                                             &gm->car4colors, &gm->car5colors, nullptr,          &gm->car7colors,
+                                             &gm->car4colors, &gm->car5colors, nullptr,         &gm->car7colors,
                                              &gm->car8colors, nullptr};
         for (int i = 0; i < 10; ++i) {
             GameObject& car = s.createObject("car" + std::to_string(i));
@@ -134,9 +133,7 @@ struct SetupTest : testing::EngineTest {
 
     const std::string& activeScene() { return engine->scenes().activeSceneName(); }
     bool saveFileExists() { return std::filesystem::exists(saveandload::path()); }
-    AudioSource& click() {
-        return *engine->findWithTag("sound")->getComponents<AudioSource>().at(1);
-    }
+    AudioSource& click() { return *engine->findWithTag("sound")->getComponents<AudioSource>().at(1); }
 };
 
 void expectNear(Vec3 a, Vec3 b) {
@@ -151,8 +148,8 @@ struct GridCase {
     const char* what;
     int racetype;
     int progress;
-    std::vector<int> opponents;            // active afterwards, in starting-point order
-    std::optional<int> chalangenum;        // nothing: the key keeps its old value
+    std::vector<int> opponents;      // active afterwards, in starting-point order
+    std::optional<int> chalangenum;  // nothing: the key keeps its old value
 };
 
 class GridTest : public SetupTest, public ::testing::WithParamInterface<GridCase> {};
@@ -180,22 +177,21 @@ TEST_P(GridTest, PlacesTheOpponentsOfTheChallenge) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Challenges, GridTest,
-    ::testing::Values(GridCase{"new challenge at progress 2", 0, 2, {2}, 2},
-                      GridCase{"new challenge at progress 0", 0, 0, {0}, 0},
-                      GridCase{"new challenge with every challenge won", 0, 6, {}, std::nullopt},
-                      GridCase{"last challenge at progress 6", 1, 6, {5, 4, 3, 2}, 5},
-                      GridCase{"last challenge at progress 2", 1, 2, {1, 0}, 1},
-                      GridCase{"last challenge before any win", 1, 0, {}, -1},
-                      GridCase{"damaged progress beyond the track", 1, 40, {}, 39},
-                      GridCase{"damaged negative progress", 0, -3, {}, std::nullopt}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Challenges, GridTest,
+                         ::testing::Values(GridCase{"new challenge at progress 2", 0, 2, {2}, 2},
+                                           GridCase{"new challenge at progress 0", 0, 0, {0}, 0},
+                                           GridCase{"new challenge with every challenge won", 0, 6, {}, std::nullopt},
+                                           GridCase{"last challenge at progress 6", 1, 6, {5, 4, 3, 2}, 5},
+                                           GridCase{"last challenge at progress 2", 1, 2, {1, 0}, 1},
+                                           GridCase{"last challenge before any win", 1, 0, {}, -1},
+                                           GridCase{"damaged progress beyond the track", 1, 40, {}, 39},
+                                           GridCase{"damaged negative progress", 0, -3, {}, std::nullopt}),
+                         [](const auto& info) {
+                             std::string n = info.param.what;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
 
 // --- the player's car ------------------------------------------------------
 
@@ -288,8 +284,8 @@ TEST_F(SetupTest, TheScriptOfAGoneSceneIsNotReachable) {
 
 struct ButtonCase {
     const char* scene;
-    bool reload;           // reloadscene, else goout
-    const char* next;      // the scene open afterwards
+    bool reload;       // reloadscene, else goout
+    const char* next;  // the scene open afterwards
     bool saves;
     const char* loadingscene;  // written under "loadingscene", or null
 };
@@ -304,10 +300,8 @@ TEST_P(ButtonTest, LeavesAsTheSceneKindSays) {
     settings().setString("loadingscene", "untouched");
     record().allscore = 4321;
     open(c.scene);
-    if (c.reload)
-        gm->reloadscene();
-    else
-        gm->goout();
+    if (c.reload) gm->reloadscene();
+    else gm->goout();
     EXPECT_TRUE(click().isPlaying());
     EXPECT_EQ(saveFileExists(), c.saves);
     if (c.saves) {
@@ -320,18 +314,19 @@ TEST_P(ButtonTest, LeavesAsTheSceneKindSays) {
     EXPECT_EQ(settings().getString("loadingscene", ""), c.loadingscene ? c.loadingscene : "untouched");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenes, ButtonTest,
-    ::testing::Values(ButtonCase{"freeride1", true, "mainmenu", true, nullptr},
-                      ButtonCase{"freeride1", false, "mainmenu", true, nullptr},
-                      ButtonCase{"track1", true, "track1", false, nullptr},
-                      ButtonCase{"track1", false, "transitscene", false, nullptr},
-                      ButtonCase{"parkingtest", true, "parkingtest", false, nullptr},
-                      ButtonCase{"parkingtest", false, "loading", false, "freeride1"},
-                      ButtonCase{"truckstest", false, "loading", false, "freeride1"},
-                      ButtonCase{"stunttest", true, "stunttest", false, nullptr},
-                      ButtonCase{"stunttest", false, "loading", false, "freeride1"}),
-    [](const auto& info) { return std::string(info.param.scene) + (info.param.reload ? "_reload" : "_goout"); });
+INSTANTIATE_TEST_SUITE_P(Scenes, ButtonTest,
+                         ::testing::Values(ButtonCase{"freeride1", true, "mainmenu", true, nullptr},
+                                           ButtonCase{"freeride1", false, "mainmenu", true, nullptr},
+                                           ButtonCase{"track1", true, "track1", false, nullptr},
+                                           ButtonCase{"track1", false, "transitscene", false, nullptr},
+                                           ButtonCase{"parkingtest", true, "parkingtest", false, nullptr},
+                                           ButtonCase{"parkingtest", false, "loading", false, "freeride1"},
+                                           ButtonCase{"truckstest", false, "loading", false, "freeride1"},
+                                           ButtonCase{"stunttest", true, "stunttest", false, nullptr},
+                                           ButtonCase{"stunttest", false, "loading", false, "freeride1"}),
+                         [](const auto& info) {
+                             return std::string(info.param.scene) + (info.param.reload ? "_reload" : "_goout");
+                         });
 
 TEST_F(SetupTest, ReloadingATrackRacesTheSameOpponentsAgain) {
     settings().setInt("racetype", 1);

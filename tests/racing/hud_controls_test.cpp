@@ -48,7 +48,9 @@ struct HudControlsTest : ::testing::Test, testing::EngineFixture {
             engine->frame(1.0f / 60);
         }
     }
-    void click(const char* name) { testing::clickOn(engine->scenes(), named(name), 1280, 720, [this] { run(1); }); }
+    void click(const char* name) {
+        testing::clickOn(engine->scenes(), named(name), 1280, 720, [this] { run(1); });
+    }
     GameObject& named(const char* n) { return testing::named(engine->scene(), n); }
     ScreenRect rectOf(const char* n) {
         for (auto& e : layoutCanvas(engine->scenes(), 1280, 720))
@@ -95,7 +97,8 @@ TEST_F(HudControlsTest, LightsAndCameraButtonsShowTheirState) {
 TEST_F(HudControlsTest, APressedButtonLooksPressed) {
     auto quadOf = [&](const ScreenRect& r) -> UiQuad {
         for (const UiQuad& q : buildUiDrawList(engine->scenes(), 1280, 720).quads)
-            if (q.x0 >= r.x0 - 1 && q.x1 <= r.x1 + 1 && q.y0 >= r.y0 - 1 && q.y1 <= r.y1 + 1 && !q.alphaTexture) return q;
+            if (q.x0 >= r.x0 - 1 && q.x1 <= r.x1 + 1 && q.y0 >= r.y0 - 1 && q.y1 <= r.y1 + 1 && !q.alphaTexture)
+                return q;
         return {};
     };
     const ScreenRect r = rectOf("left");

@@ -63,9 +63,9 @@ TEST_F(KartTest, TheSwitchTakesCameraAndControlsToTheKartAndBack) {
     in.keyDown(SDLK_UP);
     run(100);
     EXPECT_EQ(kart->pedal(), 1);
-    EXPECT_GT(speed(*kart), 4);  // torque straight onto its rear wheels
+    EXPECT_GT(speed(*kart), 4);                                       // torque straight onto its rear wheels
     EXPECT_LT((car->transform().position() - carAt).length(), 0.1f);  // the car stays put
-    EXPECT_TRUE(sound(2)->isPlaying());  // the engine while the pedal is held
+    EXPECT_TRUE(sound(2)->isPlaying());                               // the engine while the pedal is held
     in.keyDown(SDLK_RIGHT);
     run(2);
     EXPECT_TRUE(sound(0)->isPlaying());  // steering

@@ -15,8 +15,8 @@
 #include "platform/storage/settings_store.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/route_follower.h"
-#include "racing/TrackOneRaceManager.h"
 #include "racing/checpoints.h"
+#include "racing/TrackOneRaceManager.h"
 #include "test_support.h"
 
 namespace mivrel::testing {
@@ -149,26 +149,26 @@ TEST(RaceRules, TagsOutsideTheRaceCountAsThePlayer) {
 }
 
 TEST(RaceRules, PlayersLapLightsAndLapNumber) {
-  {
-    GateScene f;
-    f.frames(1, Time::kFixedDeltaTime);
-    EXPECT_EQ(f.lap->text, "1");
-    // Over the line at the start, before any lap: the first light.
-    f.through("0", END);
-    EXPECT_TRUE(f.lightOn(0));
-    EXPECT_FALSE(f.lightOn(1));
-    EXPECT_EQ(f.lap->text, "1");
-    for (int g : {C1, C2, END}) f.through("0", g);
-    EXPECT_TRUE(f.lightOn(1));
-    EXPECT_FALSE(f.lightOn(2));
-    EXPECT_EQ(f.lap->text, "2");
-    for (int g : {C1, C2, END}) f.through("0", g);
-    EXPECT_TRUE(f.lightOn(2));
-    EXPECT_EQ(f.lap->text, "3");
-    for (int g : {C1, C2, END}) f.through("0", g);
-    EXPECT_EQ(f.lapsOf(0), 3);
-    EXPECT_EQ(f.lap->text, "3");  // stays at the last lap
-  }
+    {
+        GateScene f;
+        f.frames(1, Time::kFixedDeltaTime);
+        EXPECT_EQ(f.lap->text, "1");
+        // Over the line at the start, before any lap: the first light.
+        f.through("0", END);
+        EXPECT_TRUE(f.lightOn(0));
+        EXPECT_FALSE(f.lightOn(1));
+        EXPECT_EQ(f.lap->text, "1");
+        for (int g : {C1, C2, END}) f.through("0", g);
+        EXPECT_TRUE(f.lightOn(1));
+        EXPECT_FALSE(f.lightOn(2));
+        EXPECT_EQ(f.lap->text, "2");
+        for (int g : {C1, C2, END}) f.through("0", g);
+        EXPECT_TRUE(f.lightOn(2));
+        EXPECT_EQ(f.lap->text, "3");
+        for (int g : {C1, C2, END}) f.through("0", g);
+        EXPECT_EQ(f.lapsOf(0), 3);
+        EXPECT_EQ(f.lap->text, "3");  // stays at the last lap
+    }
     // A computer car's lap lights nothing of the player's.
     GateScene g;
     for (int k : {C1, C2, END}) g.through("2", k);

@@ -9,8 +9,8 @@
 #include "content/race_tables.h"
 #include "content/scenes/scenes.h"
 #include "flow/imortalads.h"
-#include "platform/services/ads_scripted.h"
 #include "language/multiLang.h"
+#include "platform/services/ads_scripted.h"
 #include "platform/services/system_language.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/text.h"
@@ -58,7 +58,9 @@ struct ScreenFixture : EngineFixture {
         InputSystem::get().beginFrame(engine->scenes(), kW, kH);
         engine->frame(1.0f / 60.0f);
     }
-    void click(const std::string& name) { clickOn(engine->scenes(), obj(name), kW, kH, [this] { frame(); }); }
+    void click(const std::string& name) {
+        clickOn(engine->scenes(), obj(name), kW, kH, [this] { frame(); });
+    }
     SettingsStore& settings() { return engine->settings(); }
     const std::string& active() { return engine->scenes().activeSceneName(); }
 };
@@ -239,7 +241,8 @@ TEST(RaceScreens, EachRunsAnAdvertAsItOpens) {
     AdService::install(ads);
     {
         ScreenFixture f;
-        f.engine->scenes().registerScene("adboot", [](Scene& s) { s.createObject("imortalads").addComponent<imortalads>(); });
+        f.engine->scenes().registerScene("adboot",
+                                         [](Scene& s) { s.createObject("imortalads").addComponent<imortalads>(); });
         f.engine->scenes().openNow("adboot");
         f.frames(2);
         ads->video->loaded = true;

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "platform/ui/text.h"
-#include "racing/racestandings.h"
 #include "race_field.h"
+#include "racing/racestandings.h"
 
 namespace mivrel::testing {
 namespace {
@@ -68,7 +68,8 @@ Outcome runRace(RaceField& f) {
             }
             if (step % 10) continue;
             const Vec3 p = f.cars[k].car->transform().position();
-            EXPECT_LT(f.layout.offCentre(p), f.layout.halfClear) << f.cars[k].car->name() << " off the track at " << now << " at " << p.x << ", " << p.z;
+            EXPECT_LT(f.layout.offCentre(p), f.layout.halfClear)
+                << f.cars[k].car->name() << " off the track at " << now << " at " << p.x << ", " << p.z;
             if (distance(p, lastMoved[k]) > 2) {
                 lastMoved[k] = p;
                 stillSince[k] = now;

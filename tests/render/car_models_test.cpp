@@ -74,7 +74,8 @@ TEST_F(ModelFixture, TenDifferentShapes) {
         const CarModelInfo& c = carModelInfo(i);
         sizes.insert({c.length, c.width, c.height, c.wheelRadius});
         GameObject& car = makeCarModel(scene(), i);
-        vertexCounts.insert(rendererOf(car, "body")->mesh->positions.size() + rendererOf(car, "bumpers")->mesh->positions.size());
+        vertexCounts.insert(rendererOf(car, "body")->mesh->positions.size() +
+                            rendererOf(car, "bumpers")->mesh->positions.size());
     }
     EXPECT_EQ(sizes.size(), 10u);
     EXPECT_GE(vertexCounts.size(), 8u) << "details differ, not only proportions";
@@ -124,10 +125,12 @@ TEST(CarTexturesTest, ColoursComeInTheCataloguesOrderForEveryCar) {
         ASSERT_EQ(t.size(), 9u);
         for (int c = 0; c < 9; ++c) {
             const auto avg = average(*t[c]);
-            EXPECT_TRUE(check(c, avg)) << "car " << car << " colour " << c << " is (" << avg[0] << ", " << avg[1] << ", " << avg[2] << ")";
+            EXPECT_TRUE(check(c, avg)) << "car " << car << " colour " << c << " is (" << avg[0] << ", " << avg[1]
+                                       << ", " << avg[2] << ")";
         }
     }
-    EXPECT_NE(carColorTextures(2)[2]->painted().rgba, carColorTextures(5)[2]->painted().rgba) << "each car has its own shades";
+    EXPECT_NE(carColorTextures(2)[2]->painted().rgba, carColorTextures(5)[2]->painted().rgba)
+        << "each car has its own shades";
 }
 
 TEST(CarTexturesTest, TyresAndStylesAreAllDifferent) {
@@ -164,7 +167,8 @@ TEST_F(ModelFixture, TheTrucksHeadTurnsWithoutTheTrailer) {
     Transform* trailer = truck.transform().find("trailer");
     ASSERT_TRUE(cab && trailer);
     ASSERT_TRUE(head->find("light1") && head->find("light2")) << "its lights turn with it";
-    for (const char* w : {"wheelFL", "wheelFR", "wheelRL", "wheelRR"}) EXPECT_NE(truck.transform().find(w), nullptr) << w;
+    for (const char* w : {"wheelFL", "wheelFR", "wheelRL", "wheelRR"})
+        EXPECT_NE(truck.transform().find(w), nullptr) << w;
     const Vec3 cabFront = cab->transformPoint({0, 2, 5.3f});
     head->setLocalEulerAngles({0, 30, 0});
     const Vec3 turned = cab->transformPoint({0, 2, 5.3f});

@@ -34,7 +34,8 @@ TEST(FirstSceneTest, TheStartGoesThroughTheLoadingScreenToTheNamedScene) {
 
 TEST(FirstSceneTest, HeadlessRunOpensTheNamedScene) {
     testing::TempDir tmp;
-    const std::string cmd = std::string("'") + MIVREL_BINARY + "' --headless --trace --frames 30 --scene playground --data-dir '" +
+    const std::string cmd = std::string("'") + MIVREL_BINARY +
+                            "' --headless --trace --frames 30 --scene playground --data-dir '" +
                             (tmp.path() / "mivrel" / "files").string() + "' 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");

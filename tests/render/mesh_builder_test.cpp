@@ -32,14 +32,46 @@ TEST(MeshBuilderTest, EveryShapeFacesOutwards) {
         std::function<void(MeshBuilder&)> make;
         Vec3 inside;
     } cases[] = {
-        {"box", [](MeshBuilder& b) { b.box({1, 2, 3}, {2, 1, 4}); }, {1, 2, 3}},
-        {"tapered box", [](MeshBuilder& b) { b.taperedBox({0, 1, 0}, {2, 1, 4}, 0.3f, 0.8f, 0.2f); }, {0, 1, 0}},
-        {"cylinder along x", [](MeshBuilder& b) { b.cylinder({0, 0, 0}, {1, 0, 0}, 0.4f, 0.3f, 16); }, {0, 0, 0}},
-        {"cylinder along y", [](MeshBuilder& b) { b.cylinder({0, 1, 0}, {0, 1, 0}, 0.5f, 2, 12); }, {0, 1, 0}},
-        {"tilted cylinder", [](MeshBuilder& b) { b.cylinder({0, 0, 0}, Vec3{1, 2, -1}.normalized(), 0.3f, 1, 9); }, {0, 0, 0}},
-        {"wedge", [](MeshBuilder& b) { b.wedge({0, 1, 0}, {4, 2, 6}); }, {0, 0.6f, 0.5f}},
-        {"cone", [](MeshBuilder& b) { b.cone({0, 0, 0}, 1, 3, 7); }, {0, 0.5f, 0}},
-        {"sphere", [](MeshBuilder& b) { b.sphere({0, 0, 0}, 2, 12, 8); }, {0, 0, 0}},
+        {"box",
+         [](MeshBuilder& b) {
+             b.box({1, 2, 3}, {2, 1, 4});
+         },
+         {1, 2, 3}},
+        {"tapered box",
+         [](MeshBuilder& b) {
+             b.taperedBox({0, 1, 0}, {2, 1, 4}, 0.3f, 0.8f, 0.2f);
+         },
+         {0, 1, 0}},
+        {"cylinder along x",
+         [](MeshBuilder& b) {
+             b.cylinder({0, 0, 0}, {1, 0, 0}, 0.4f, 0.3f, 16);
+         },
+         {0, 0, 0}},
+        {"cylinder along y",
+         [](MeshBuilder& b) {
+             b.cylinder({0, 1, 0}, {0, 1, 0}, 0.5f, 2, 12);
+         },
+         {0, 1, 0}},
+        {"tilted cylinder",
+         [](MeshBuilder& b) {
+             b.cylinder({0, 0, 0}, Vec3{1, 2, -1}.normalized(), 0.3f, 1, 9);
+         },
+         {0, 0, 0}},
+        {"wedge",
+         [](MeshBuilder& b) {
+             b.wedge({0, 1, 0}, {4, 2, 6});
+         },
+         {0, 0.6f, 0.5f}},
+        {"cone",
+         [](MeshBuilder& b) {
+             b.cone({0, 0, 0}, 1, 3, 7);
+         },
+         {0, 0.5f, 0}},
+        {"sphere",
+         [](MeshBuilder& b) {
+             b.sphere({0, 0, 0}, 2, 12, 8);
+         },
+         {0, 0, 0}},
     };
     for (const Case& c : cases) {
         MeshBuilder b;

@@ -31,7 +31,8 @@ int runSelfUnderXvfb() {
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return -1;
-    const std::string cmd = "MIVREL_WINDOW_TESTS=1 xvfb-run -a -n " + std::to_string(testing::xvfbFirstDisplay()) + " -s '-screen 0 1280x720x24' '" + std::string(self) +
+    const std::string cmd = "MIVREL_WINDOW_TESTS=1 xvfb-run -a -n " + std::to_string(testing::xvfbFirstDisplay()) +
+                            " -s '-screen 0 1280x720x24' '" + std::string(self) +
                             "' --gtest_filter='WindowLoopTest.*' > /dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

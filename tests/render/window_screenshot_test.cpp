@@ -47,7 +47,8 @@ struct GameRun {
 
 // `env`: variable settings for the game's environment ("NAME=value ").
 GameRun runInWindow(const std::string& args, const std::string& env = "") {
-    const std::string cmd = env + "xvfb-run -a -n " + std::to_string(testing::xvfbFirstDisplay()) + " -s '-screen 0 1280x720x24' '" + std::string(MIVREL_BINARY) + "' " + args + " 2>&1";
+    const std::string cmd = env + "xvfb-run -a -n " + std::to_string(testing::xvfbFirstDisplay()) +
+                            " -s '-screen 0 1280x720x24' '" + std::string(MIVREL_BINARY) + "' " + args + " 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -99,7 +100,8 @@ protected:
 
 TEST_F(WindowScreenshotTest, ThePlaygroundIsDrawnIntoA1280x720Picture) {
     const auto shot = tmp.path() / "playground.png";
-    GameRun r = runInWindow("--data-dir " + dataDir() + " --scene playground --seconds 2 --trace --screenshot '" + shot.string() + "'");
+    GameRun r = runInWindow("--data-dir " + dataDir() + " --scene playground --seconds 2 --trace --screenshot '" +
+                            shot.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("scene playground\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("scene mainmenu\n"), std::string::npos) << "--scene opens the playground instead\n" << r.out;
@@ -115,10 +117,12 @@ TEST_F(WindowScreenshotTest, TheLoadingScreenShowsAndThenTheMainMenu) {
     const auto loadingShot = tmp.path() / "loading.png";
     const auto menuShot = tmp.path() / "menu.png";
     // Frame 1 is the start-up scene, frame 2 the loading screen.
-    GameRun a = runInWindow("--data-dir " + dataDir() + " --frames 2 --trace --screenshot '" + loadingShot.string() + "'");
+    GameRun a =
+        runInWindow("--data-dir " + dataDir() + " --frames 2 --trace --screenshot '" + loadingShot.string() + "'");
     ASSERT_EQ(a.exitCode, 0) << a.out;
     EXPECT_NE(a.out.find("scene loading\n"), std::string::npos) << a.out;
-    GameRun b = runInWindow("--data-dir " + dataDir() + " --seconds 3 --trace --screenshot '" + menuShot.string() + "'");
+    GameRun b =
+        runInWindow("--data-dir " + dataDir() + " --seconds 3 --trace --screenshot '" + menuShot.string() + "'");
     ASSERT_EQ(b.exitCode, 0) << b.out;
     const size_t l = b.out.find("scene loading\n"), m = b.out.find("scene mainmenu\n");
     ASSERT_NE(l, std::string::npos) << b.out;

@@ -14,7 +14,6 @@
 namespace mivrel {
 namespace {
 
-
 constexpr float kFrame = 0.1f;  // frames of 0.1 s keep the timings easy to read
 
 // Writes every event of an advert into a log, as "<name>".
@@ -29,7 +28,8 @@ struct EventLog {
         connections.push_back(ad.onAdFailedToLoad.attach(rec("failed")));
         connections.push_back(ad.onAdOpening.attach(rec("opening")));
         connections.push_back(ad.onAdClosed.attach(rec("closed")));
-        if (auto* v = dynamic_cast<RewardedVideoAd*>(&ad)) connections.push_back(v->onAdRewarded.attach(rec("rewarded")));
+        if (auto* v = dynamic_cast<RewardedVideoAd*>(&ad))
+            connections.push_back(v->onAdRewarded.attach(rec("rewarded")));
     }
 };
 

@@ -33,9 +33,7 @@ TEST_P(AnchoredRect, LandsWhereItsAnchorsSay) {
     const RectCase& c = GetParam();
     UiFixture f;
     UiRect* rect = nullptr;
-    f.open([&](Scene& s) {
-        rect = &addRect(s.createObject("r"), c.anchorMin, c.anchorMax, c.pivot, c.pos, c.size);
-    });
+    f.open([&](Scene& s) { rect = &addRect(s.createObject("r"), c.anchorMin, c.anchorMax, c.pivot, c.pos, c.size); });
     auto layout = layoutCanvas(f.engine->scenes(), c.screenW, c.screenH);
     ASSERT_EQ(layout.size(), 1u);
     const ScreenRect& r = layout[0].screen;
@@ -49,17 +47,69 @@ TEST_P(AnchoredRect, LandsWhereItsAnchorsSay) {
 INSTANTIATE_TEST_SUITE_P(
     TwoScreens, AnchoredRect,
     ::testing::Values(
-        RectCase{"centred 1280", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, 1280, 720, {540, 310, 740, 410}},
-        RectCase{"centred 1920", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, 1920, 1080, {810, 465, 1110, 615}},
-        RectCase{"bottom-left corner 1280", {0, 0}, {0, 0}, {0, 0}, {20, 30}, {100, 50}, 1280, 720, {20, 640, 120, 690}},
-        RectCase{"bottom-left corner wide", {0, 0}, {0, 0}, {0, 0}, {20, 30}, {100, 50}, 2560, 1080, {30, 960, 180, 1035}},
-        RectCase{"top-right corner 1280", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 40}, 1280, 720, {1170, 10, 1270, 50}},
+        RectCase{"centred 1280",
+                 {0.5f, 0.5f},
+                 {0.5f, 0.5f},
+                 {0.5f, 0.5f},
+                 {0, 0},
+                 {200, 100},
+                 1280,
+                 720,
+                 {540, 310, 740, 410}},
+        RectCase{"centred 1920",
+                 {0.5f, 0.5f},
+                 {0.5f, 0.5f},
+                 {0.5f, 0.5f},
+                 {0, 0},
+                 {200, 100},
+                 1920,
+                 1080,
+                 {810, 465, 1110, 615}},
+        RectCase{
+            "bottom-left corner 1280", {0, 0}, {0, 0}, {0, 0}, {20, 30}, {100, 50}, 1280, 720, {20, 640, 120, 690}},
+        RectCase{
+            "bottom-left corner wide", {0, 0}, {0, 0}, {0, 0}, {20, 30}, {100, 50}, 2560, 1080, {30, 960, 180, 1035}},
+        RectCase{
+            "top-right corner 1280", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 40}, 1280, 720, {1170, 10, 1270, 50}},
         // On a wide screen the corner control follows the corner, not the 1280 design.
-        RectCase{"top-right corner wide", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 40}, 2560, 1080, {2395, 15, 2545, 75}},
-        RectCase{"stretched with margins 1280", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, 1280, 720, {20, 20, 1260, 700}},
-        RectCase{"stretched with margins tall", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, 1024, 768, {16, 16, 1008, 752}},
-        RectCase{"bottom bar stretched across", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 80}, 1920, 1080, {0, 945, 1920, 1065}},
-        RectCase{"pivot top-left from centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 1}, {10, -20}, {100, 60}, 1280, 720, {650, 380, 750, 440}}),
+        RectCase{
+            "top-right corner wide", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 40}, 2560, 1080, {2395, 15, 2545, 75}},
+        RectCase{"stretched with margins 1280",
+                 {0, 0},
+                 {1, 1},
+                 {0.5f, 0.5f},
+                 {0, 0},
+                 {-40, -40},
+                 1280,
+                 720,
+                 {20, 20, 1260, 700}},
+        RectCase{"stretched with margins tall",
+                 {0, 0},
+                 {1, 1},
+                 {0.5f, 0.5f},
+                 {0, 0},
+                 {-40, -40},
+                 1024,
+                 768,
+                 {16, 16, 1008, 752}},
+        RectCase{"bottom bar stretched across",
+                 {0, 0},
+                 {1, 0},
+                 {0.5f, 0},
+                 {0, 10},
+                 {0, 80},
+                 1920,
+                 1080,
+                 {0, 945, 1920, 1065}},
+        RectCase{"pivot top-left from centre",
+                 {0.5f, 0.5f},
+                 {0.5f, 0.5f},
+                 {0, 1},
+                 {10, -20},
+                 {100, 60},
+                 1280,
+                 720,
+                 {650, 380, 750, 440}}),
     [](const auto& info) {
         std::string n = info.param.what;
         for (char& ch : n)

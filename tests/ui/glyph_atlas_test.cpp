@@ -19,7 +19,8 @@ TEST(GlyphAtlas, GrowsKeepingPlacedGlyphsAndRefusesWhenFull) {
     std::vector<std::pair<int, int>> places{{x0, y0}};
     int x = 0, y = 0, placed = 1;
     while (atlas.place(10, 10, x, y)) {
-        for (auto [px, py] : places) EXPECT_FALSE(x < px + 10 && px < x + 10 && y < py + 10 && py < y + 10) << "overlap";
+        for (auto [px, py] : places)
+            EXPECT_FALSE(x < px + 10 && px < x + 10 && y < py + 10 && py < y + 10) << "overlap";
         places.emplace_back(x, y);
         ++placed;
         ASSERT_LT(placed, 100);
@@ -28,7 +29,7 @@ TEST(GlyphAtlas, GrowsKeepingPlacedGlyphsAndRefusesWhenFull) {
     EXPECT_GE(placed, 16);  // a 64 atlas holds at least 5x5 less the shelf lost to growth
     EXPECT_GT(atlas.image()->version, v);
     EXPECT_EQ(atlas.image()->pixel(x0 + 5, y0 + 5)[3], 200);  // the first glyph is still there
-    EXPECT_FALSE(atlas.place(70, 5, x, y));                    // wider than the largest atlas
+    EXPECT_FALSE(atlas.place(70, 5, x, y));                   // wider than the largest atlas
     atlas.clear();
     EXPECT_EQ(atlas.image()->width, 32);
     EXPECT_EQ(atlas.image()->pixel(x0 + 5, y0 + 5)[3], 0);

@@ -23,7 +23,8 @@ struct InputFixture : testing::UiFixture, ::testing::Test {
     void TearDown() override { in.reset(); }
 
     // A button whose rect is x0..x1, y0..y1 in window pixels at 1280x720.
-    Button& button(Scene& s, const std::string& name, float x0, float y0, float x1, float y1, Transform* parent = nullptr) {
+    Button& button(Scene& s, const std::string& name, float x0, float y0, float x1, float y1,
+                   Transform* parent = nullptr) {
         GameObject& g = s.createObject(name, parent);
         // Positions relative to the parent's bottom-left corner in reference pixels.
         float px = 0, py = 0;
@@ -69,10 +70,10 @@ TEST_F(InputFixture, TopmostControlTakesTheHitAndPanelsShieldWhatLiesUnder) {
     });
     auto hitAt = [&](float x, float y) { return hitTest(engine->scenes(), 1280, 720, x, y); };
     EXPECT_EQ(hitAt(150, 180).button, a);
-    EXPECT_EQ(hitAt(280, 180).button, b);       // the overlap goes to the later one
-    EXPECT_EQ(hitAt(400, 200).button, b);       // through the label
-    EXPECT_EQ(hitAt(130, 120).button, inner);   // a child over its parent
-    EXPECT_EQ(hitAt(700, 350).button, nullptr); // under the panel
+    EXPECT_EQ(hitAt(280, 180).button, b);        // the overlap goes to the later one
+    EXPECT_EQ(hitAt(400, 200).button, b);        // through the label
+    EXPECT_EQ(hitAt(130, 120).button, inner);    // a child over its parent
+    EXPECT_EQ(hitAt(700, 350).button, nullptr);  // under the panel
     EXPECT_EQ(hitAt(700, 350).element, panel);
     EXPECT_EQ(hitAt(1000, 600).element, nullptr);
     panel->setActive(false);
@@ -105,7 +106,7 @@ TEST_F(InputFixture, EachFingerPressesAndReleasesItsOwnButton) {
     frame();
     EXPECT_TRUE(take().empty());  // no click on "right" nor on "left"
     in.pointerDown(2, 300, 600);
-    in.pointerUp(0, 1100, 650);   // lifted inside: release then click
+    in.pointerUp(0, 1100, 650);  // lifted inside: release then click
     frame();
     EXPECT_EQ(take(), (Calls{"right press", "gas release", "gas click"}));
     EXPECT_EQ(in.heldPointers(), 1);
@@ -212,8 +213,8 @@ struct DrivingFixture : InputFixture {
             bindings = &s.createObject("controls").addComponent<InputBindings>();
             auto rec = [this](const char* op) { return [this, op] { calls.push_back(op); }; };
             bindings->addDriving({rec("up"), rec("down"), rec("nothing2"), rec("right"), rec("left"), rec("nothing1"),
-                                  rec("breakin"), rec("breakout"), rec("frontlights"), rec("camposchange"), rec("hornon"),
-                                  rec("hornoff"), rec("recover")});
+                                  rec("breakin"), rec("breakout"), rec("frontlights"), rec("camposchange"),
+                                  rec("hornon"), rec("hornoff"), rec("recover")});
         });
     }
 };
@@ -225,17 +226,18 @@ TEST_F(DrivingFixture, KeysCallEachPressAndReleaseOncePerChange) {
     };
     const std::vector<Step> steps = {
         {{{SDLK_UP, true}}, {"up"}},
-        {{{SDLK_UP, true}}, {}},                 // a repeat of a held key is no change
-        {{{SDLK_w, true}}, {}},                  // the other accelerate key: still "up"
-        {{{SDLK_UP, false}}, {}},                // W still holds it
+        {{{SDLK_UP, true}}, {}},   // a repeat of a held key is no change
+        {{{SDLK_w, true}}, {}},    // the other accelerate key: still "up"
+        {{{SDLK_UP, false}}, {}},  // W still holds it
         {{{SDLK_w, false}}, {"nothing2"}},
         {{{SDLK_RIGHT, true}}, {"right"}},
-        {{{SDLK_a, true}}, {"left"}},            // the latest wins
-        {{{SDLK_a, false}}, {"right"}},          // back to the key still held
+        {{{SDLK_a, true}}, {"left"}},    // the latest wins
+        {{{SDLK_a, false}}, {"right"}},  // back to the key still held
         {{{SDLK_RIGHT, false}}, {"nothing1"}},
         {{{SDLK_SPACE, true}, {SDLK_s, true}}, {"breakin", "down"}},
         {{{SDLK_SPACE, false}, {SDLK_s, false}}, {"breakout", "nothing2"}},
-        {{{SDLK_l, true}, {SDLK_l, false}, {SDLK_c, true}}, {"frontlights", "camposchange"}},  // a tap within a frame counts
+        {{{SDLK_l, true}, {SDLK_l, false}, {SDLK_c, true}},
+         {"frontlights", "camposchange"}},  // a tap within a frame counts
         {{{SDLK_c, false}}, {}},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -251,20 +253,15 @@ TEST_F(DrivingFixture, ControllerThresholdsHaveHysteresis) {
         float value;
         Calls expected;
     };
-    const int X = SDL_CONTROLLER_AXIS_LEFTX, RT = SDL_CONTROLLER_AXIS_TRIGGERRIGHT, LT = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    const int X = SDL_CONTROLLER_AXIS_LEFTX, RT = SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+              LT = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
     const std::vector<Step> steps = {
-        {X, 0.45f, {}},            // below the press threshold
-        {X, 0.55f, {"right"}},
-        {X, 0.35f, {}},            // between the thresholds: still held
-        {X, 0.55f, {}},
-        {X, 0.25f, {"nothing1"}},  // below the release threshold
-        {X, -0.7f, {"left"}},
-        {X, 0.8f, {"right"}},      // straight across: the other side
-        {X, 0.0f, {"nothing1"}},
-        {RT, 1.0f, {"up"}},
-        {LT, 0.9f, {"down"}},      // both pedals: the later one
-        {LT, 0.0f, {"up"}},
-        {RT, 0.1f, {"nothing2"}},
+        {X, 0.45f, {}},                                                           // below the press threshold
+        {X, 0.55f, {"right"}},   {X, 0.35f, {}},                                  // between the thresholds: still held
+        {X, 0.55f, {}},          {X, 0.25f, {"nothing1"}},                        // below the release threshold
+        {X, -0.7f, {"left"}},    {X, 0.8f, {"right"}},                            // straight across: the other side
+        {X, 0.0f, {"nothing1"}}, {RT, 1.0f, {"up"}},       {LT, 0.9f, {"down"}},  // both pedals: the later one
+        {LT, 0.0f, {"up"}},      {RT, 0.1f, {"nothing2"}},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         in.controllerAxis(steps[i].axis, steps[i].value);
@@ -311,10 +308,10 @@ TEST_F(InputFixture, VirtualAxesFromKeysStickAndScript) {
         {{SDLK_LEFT, SDLK_RIGHT}, 0, 0, 0, 0},  // opposite keys cancel
         {{SDLK_w}, 0, 0, 0, 1},
         {{SDLK_DOWN}, 0, 0, 0, -1},
-        {{}, 0.1f, -0.1f, 0, 0},                // inside the dead zone
-        {{}, 1.0f, -1.0f, 1, 1},                // stick up is positive
-        {{}, -0.575f, 0.0f, -0.5f, 0},          // rescaled past the dead zone
-        {{SDLK_LEFT}, 1.0f, 0.0f, -1, 0},       // keys before the stick
+        {{}, 0.1f, -0.1f, 0, 0},           // inside the dead zone
+        {{}, 1.0f, -1.0f, 1, 1},           // stick up is positive
+        {{}, -0.575f, 0.0f, -0.5f, 0},     // rescaled past the dead zone
+        {{SDLK_LEFT}, 1.0f, 0.0f, -1, 0},  // keys before the stick
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         in.reset();

@@ -33,9 +33,9 @@ TEST(Font, MainFontIsFoundAndDrawsArabicPresentationForms) {
     std::vector<uint32_t> cps;
     for (uint32_t cp = 0xFE70; cp <= 0xFEFC; ++cp)
         if (cp != 0xFE75) cps.push_back(cp);
-    for (uint32_t cp : {0xFB56u, 0xFB57u, 0xFB58u, 0xFB59u, 0xFB7Au, 0xFB7Bu, 0xFB7Cu, 0xFB7Du, 0xFB8Au, 0xFB8Bu,
-                        0xFB8Eu, 0xFB8Fu, 0xFB90u, 0xFB91u, 0xFB92u, 0xFB93u, 0xFB94u, 0xFB95u, 0xFBFCu, 0xFBFDu,
-                        0xFBFEu, 0xFBFFu})
+    for (uint32_t cp :
+         {0xFB56u, 0xFB57u, 0xFB58u, 0xFB59u, 0xFB7Au, 0xFB7Bu, 0xFB7Cu, 0xFB7Du, 0xFB8Au, 0xFB8Bu, 0xFB8Eu,
+          0xFB8Fu, 0xFB90u, 0xFB91u, 0xFB92u, 0xFB93u, 0xFB94u, 0xFB95u, 0xFBFCu, 0xFBFDu, 0xFBFEu, 0xFBFFu})
         cps.push_back(cp);
     std::vector<uint32_t> missing;
     for (uint32_t cp : cps) {
@@ -93,8 +93,10 @@ TEST(Font, CharacterNoFontHasIsMarkedAndZeroWidthMarksTakeNoRoom) {
 TEST(Utf8, DecodesAndReplacesMalformedBytes) {
     EXPECT_EQ(decodeUtf8("A\xD8\xA7\xEF\xBB\xBB"), (std::vector<uint32_t>{'A', 0x627, 0xFEFB}));
     EXPECT_EQ(decodeUtf8("\xF0\x9F\x9A\x97"), (std::vector<uint32_t>{0x1F697}));
-    EXPECT_EQ(decodeUtf8("a\xC0\xAF" "b"), (std::vector<uint32_t>{'a', 0xFFFD, 0xFFFD, 'b'}));  // overlong '/'
-    EXPECT_EQ(decodeUtf8("\xE2\x82"), (std::vector<uint32_t>{0xFFFD, 0xFFFD}));             // cut short
+    EXPECT_EQ(decodeUtf8("a\xC0\xAF"
+                         "b"),
+              (std::vector<uint32_t>{'a', 0xFFFD, 0xFFFD, 'b'}));                            // overlong '/'
+    EXPECT_EQ(decodeUtf8("\xE2\x82"), (std::vector<uint32_t>{0xFFFD, 0xFFFD}));              // cut short
     EXPECT_EQ(decodeUtf8("\xED\xA0\x80"), (std::vector<uint32_t>{0xFFFD, 0xFFFD, 0xFFFD}));  // a surrogate
 }
 
@@ -129,19 +131,32 @@ TEST(TextLayout, AlignmentPlacesTheBlockInTheRect) {
         TextAlign a;
         int h, v;  // -1 start, 0 middle, 1 end
     };
-    for (Case c : {Case{TextAlign::UpperLeft, -1, -1}, Case{TextAlign::UpperCenter, 0, -1}, Case{TextAlign::MiddleRight, 1, 0},
-                   Case{TextAlign::LowerCenter, 0, 1}, Case{TextAlign::LowerLeft, -1, 1}}) {
+    for (Case c :
+         {Case{TextAlign::UpperLeft, -1, -1}, Case{TextAlign::UpperCenter, 0, -1}, Case{TextAlign::MiddleRight, 1, 0},
+          Case{TextAlign::LowerCenter, 0, 1}, Case{TextAlign::LowerLeft, -1, 1}}) {
         TextLayout lay = layoutText(makeText("Garage", c.a), kBox, 1);
         ASSERT_EQ(lay.lines.size(), 1u);
         const PlacedLine& l = lay.lines[0];
-        if (c.h < 0) { EXPECT_NEAR(l.x, kBox.x0, 1); }
-        if (c.h == 0) { EXPECT_NEAR(l.x + l.width / 2, (kBox.x0 + kBox.x1) / 2, 1); }
-        if (c.h > 0) { EXPECT_NEAR(l.x + l.width, kBox.x1, 1); }
+        if (c.h < 0) {
+            EXPECT_NEAR(l.x, kBox.x0, 1);
+        }
+        if (c.h == 0) {
+            EXPECT_NEAR(l.x + l.width / 2, (kBox.x0 + kBox.x1) / 2, 1);
+        }
+        if (c.h > 0) {
+            EXPECT_NEAR(l.x + l.width, kBox.x1, 1);
+        }
         float top = 1e9, bottom = -1e9;
         for (auto& g : lay.glyphs) top = std::min(top, g.rect.y0), bottom = std::max(bottom, g.rect.y1);
-        if (c.v < 0) { EXPECT_LT(top - kBox.y0, 12); }
-        if (c.v == 0) { EXPECT_NEAR((top + bottom) / 2, (kBox.y0 + kBox.y1) / 2, 8); }
-        if (c.v > 0) { EXPECT_LT(kBox.y1 - bottom, 12); }
+        if (c.v < 0) {
+            EXPECT_LT(top - kBox.y0, 12);
+        }
+        if (c.v == 0) {
+            EXPECT_NEAR((top + bottom) / 2, (kBox.y0 + kBox.y1) / 2, 8);
+        }
+        if (c.v > 0) {
+            EXPECT_LT(kBox.y1 - bottom, 12);
+        }
     }
 }
 
@@ -222,7 +237,7 @@ TEST(UiDrawList, PanelsAndTextsInDrawingOrderOnlyWhileActive) {
         EXPECT_GE(q.x0, bg.x0);
         EXPECT_LE(q.x1, bg.x1);
     }
-    EXPECT_EQ(list.quads[1].color.r, 0);     // the shadow first, under the glyphs
+    EXPECT_EQ(list.quads[1].color.r, 0);  // the shadow first, under the glyphs
     EXPECT_EQ(list.quads[4].color, (Color{1, 0.5f, 0, 1}));
     panel->setActive(false);
     EXPECT_TRUE(buildUiDrawList(f.engine->scenes(), 1280, 720).quads.empty());

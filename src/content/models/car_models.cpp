@@ -39,40 +39,44 @@ enum Extra : unsigned {
 // the front (+), the body centred on z = 0.
 struct Shape {
     const char* name;
-    float L, W;                   // body length and width
-    float sill, belt, roof;       // heights: bottom of the body, waist, roof
-    float cabBack, cabFront;      // the cabin's base, along z
-    float rakeFront, rakeBack;    // how far the roof's edges sit in from the base
-    float cabInsetX;              // the roof is this much narrower each side
-    float nose, tail;             // the waist line sits in this much at each end
-    float tumble;                 // the body narrows this much each side up to the waist
-    float wheelBase, axleShift;   // axle spacing; its centre's offset along z
+    float L, W;                  // body length and width
+    float sill, belt, roof;      // heights: bottom of the body, waist, roof
+    float cabBack, cabFront;     // the cabin's base, along z
+    float rakeFront, rakeBack;   // how far the roof's edges sit in from the base
+    float cabInsetX;             // the roof is this much narrower each side
+    float nose, tail;            // the waist line sits in this much at each end
+    float tumble;                // the body narrows this much each side up to the waist
+    float wheelBase, axleShift;  // axle spacing; its centre's offset along z
     float wheelR, wheelW;
-    int paint;                    // the colour it is shown in before a look is put on
+    int paint;  // the colour it is shown in before a look is put on
     unsigned extras;
 };
 
 const Shape kShapes[kCarModelCount] = {
-    {"hatchback", 3.80f, 1.72f, 0.30f, 0.92f, 1.48f, -1.72f, 0.55f, 0.60f, 0.12f, 0.10f, 0.28f, 0.06f, 0.04f,
-     2.42f, 0.05f, 0.30f, 0.20f, 2, kRoofSpoiler},
-    {"saloon", 4.50f, 1.78f, 0.30f, 0.90f, 1.42f, -1.25f, 0.72f, 0.60f, 0.50f, 0.12f, 0.22f, 0.10f, 0.05f,
-     2.70f, 0.05f, 0.31f, 0.22f, 5, 0},
-    {"coupe", 4.35f, 1.80f, 0.26f, 0.80f, 1.24f, -1.30f, 0.35f, 0.75f, 0.70f, 0.16f, 0.32f, 0.08f, 0.05f,
-     2.56f, -0.05f, 0.32f, 0.24f, 3, kLipSpoiler},
-    {"muscle car", 4.75f, 1.88f, 0.28f, 0.88f, 1.30f, -1.45f, 0.05f, 0.62f, 0.60f, 0.14f, 0.12f, 0.06f, 0.03f,
-     2.80f, -0.10f, 0.34f, 0.28f, 1, kHoodScoop | kDucktail | kFenderFlares},
-    {"rally hatch", 3.95f, 1.76f, 0.34f, 0.94f, 1.46f, -1.60f, 0.48f, 0.55f, 0.18f, 0.10f, 0.26f, 0.06f, 0.04f,
-     2.46f, 0.05f, 0.31f, 0.22f, 0, kRoofScoop | kRoofSpoiler | kFogLights | kMudFlaps},
-    {"supercar", 4.50f, 1.96f, 0.20f, 0.70f, 1.10f, -0.95f, 0.55f, 0.95f, 0.75f, 0.22f, 0.75f, 0.10f, 0.06f,
-     2.66f, -0.15f, 0.34f, 0.30f, 7, kWing | kSideVents | kSplitter},
-    {"pickup", 5.10f, 1.92f, 0.48f, 1.12f, 1.86f, -0.35f, 1.05f, 0.38f, 0.04f, 0.08f, 0.12f, 0.00f, 0.02f,
-     3.10f, 0.15f, 0.39f, 0.28f, 4, kBed | kBullBar | kFogLights},
-    {"four-by-four", 4.65f, 1.90f, 0.46f, 1.10f, 1.86f, -2.05f, 0.82f, 0.45f, 0.08f, 0.08f, 0.14f, 0.02f, 0.03f,
-     2.80f, 0.00f, 0.37f, 0.26f, 8, kRoofRails | kSpareWheel | kBullBar},
-    {"GT racer", 4.65f, 2.00f, 0.20f, 0.76f, 1.16f, -1.05f, 0.45f, 0.85f, 0.80f, 0.20f, 0.50f, 0.05f, 0.06f,
-     2.72f, -0.10f, 0.34f, 0.32f, 6, kBigWing | kSideVents | kSplitter | kFenderFlares},
-    {"buggy", 3.60f, 1.84f, 0.46f, 0.86f, 1.68f, -1.20f, 0.55f, 0.35f, 0.10f, 0.10f, 0.20f, 0.15f, 0.05f,
-     2.40f, 0.00f, 0.40f, 0.32f, 3, kOpenTop | kExposedEngine | kMudFlaps},
+    {"hatchback", 3.80f, 1.72f, 0.30f, 0.92f, 1.48f, -1.72f, 0.55f, 0.60f, 0.12f,
+     0.10f,       0.28f, 0.06f, 0.04f, 2.42f, 0.05f, 0.30f,  0.20f, 2,     kRoofSpoiler},
+    {"saloon", 4.50f, 1.78f, 0.30f, 0.90f, 1.42f, -1.25f, 0.72f, 0.60f, 0.50f,
+     0.12f,    0.22f, 0.10f, 0.05f, 2.70f, 0.05f, 0.31f,  0.22f, 5,     0},
+    {"coupe", 4.35f, 1.80f, 0.26f, 0.80f, 1.24f,  -1.30f, 0.35f, 0.75f, 0.70f,
+     0.16f,   0.32f, 0.08f, 0.05f, 2.56f, -0.05f, 0.32f,  0.24f, 3,     kLipSpoiler},
+    {"muscle car", 4.75f, 1.88f, 0.28f, 0.88f, 1.30f,  -1.45f, 0.05f, 0.62f, 0.60f,
+     0.14f,        0.12f, 0.06f, 0.03f, 2.80f, -0.10f, 0.34f,  0.28f, 1,     kHoodScoop | kDucktail | kFenderFlares},
+    {"rally hatch", 3.95f,  1.76f, 0.34f, 0.94f,
+     1.46f,         -1.60f, 0.48f, 0.55f, 0.18f,
+     0.10f,         0.26f,  0.06f, 0.04f, 2.46f,
+     0.05f,         0.31f,  0.22f, 0,     kRoofScoop | kRoofSpoiler | kFogLights | kMudFlaps},
+    {"supercar", 4.50f, 1.96f, 0.20f, 0.70f, 1.10f,  -0.95f, 0.55f, 0.95f, 0.75f,
+     0.22f,      0.75f, 0.10f, 0.06f, 2.66f, -0.15f, 0.34f,  0.30f, 7,     kWing | kSideVents | kSplitter},
+    {"pickup", 5.10f, 1.92f, 0.48f, 1.12f, 1.86f, -0.35f, 1.05f, 0.38f, 0.04f,
+     0.08f,    0.12f, 0.00f, 0.02f, 3.10f, 0.15f, 0.39f,  0.28f, 4,     kBed | kBullBar | kFogLights},
+    {"four-by-four", 4.65f, 1.90f, 0.46f, 1.10f, 1.86f, -2.05f, 0.82f, 0.45f, 0.08f,
+     0.08f,          0.14f, 0.02f, 0.03f, 2.80f, 0.00f, 0.37f,  0.26f, 8,     kRoofRails | kSpareWheel | kBullBar},
+    {"GT racer", 4.65f,  2.00f, 0.20f, 0.76f,
+     1.16f,      -1.05f, 0.45f, 0.85f, 0.80f,
+     0.20f,      0.50f,  0.05f, 0.06f, 2.72f,
+     -0.10f,     0.34f,  0.32f, 6,     kBigWing | kSideVents | kSplitter | kFenderFlares},
+    {"buggy", 3.60f, 1.84f, 0.46f, 0.86f, 1.68f, -1.20f, 0.55f, 0.35f, 0.10f,
+     0.10f,   0.20f, 0.15f, 0.05f, 2.40f, 0.00f, 0.40f,  0.32f, 3,     kOpenTop | kExposedEngine | kMudFlaps},
 };
 
 bool takesStyle(int i) { return i == 2 || i == 3 || i == 4 || i == 5 || i == 7 || i == 8; }
@@ -82,12 +86,8 @@ enum Trim { kPlastic, kChrome, kHeadLens, kTailLens, kPlate, kBlack, kTrimCount 
 
 std::vector<Material> trimMaterials() {
     return {
-        kit::glossy(rgb(34, 34, 36), 0.15f),
-        kit::glossy(rgb(200, 202, 206), 0.9f),
-        kit::glowing(rgb(255, 248, 220)),
-        kit::glowing(rgb(210, 24, 24)),
-        kit::matte(rgb(236, 236, 230)),
-        kit::glossy(rgb(14, 14, 16), 0.3f),
+        kit::glossy(rgb(34, 34, 36), 0.15f), kit::glossy(rgb(200, 202, 206), 0.9f), kit::glowing(rgb(255, 248, 220)),
+        kit::glowing(rgb(210, 24, 24)),      kit::matte(rgb(236, 236, 230)),        kit::glossy(rgb(14, 14, 16), 0.3f),
     };
 }
 
@@ -170,10 +170,8 @@ public:
 
     GameObject& build() {
         lowerBody();
-        if (k_.extras & kOpenTop)
-            openCabin();
-        else
-            cabin();
+        if (k_.extras & kOpenTop) openCabin();
+        else cabin();
         bumpers();
         lamps();
         interior();
@@ -200,7 +198,8 @@ private:
     void lowerBody() {
         paint_.setSubmesh(0);
         const float sh = shoulder();
-        paint_.box({0, (k_.sill + sh) / 2, 0}, {k_.W, sh - k_.sill, k_.L}, BoxUv::perFace(), MeshBuilder::kAll & ~MeshBuilder::kPosY);
+        paint_.box({0, (k_.sill + sh) / 2, 0}, {k_.W, sh - k_.sill, k_.L}, BoxUv::perFace(),
+                   MeshBuilder::kAll & ~MeshBuilder::kPosY);
         paint_.taperedBox({0, (sh + k_.belt) / 2, 0}, {k_.W, k_.belt - sh, k_.L}, k_.tumble, k_.nose, k_.tail);
         // Door mirrors.
         if (!(k_.extras & kOpenTop)) {
@@ -218,7 +217,8 @@ private:
 
     Corners cabinCorners() const {
         const float x = waistHalfW();
-        return frustumCorners(-x, x, k_.belt, k_.roof, k_.cabBack, k_.cabFront, k_.cabInsetX, k_.rakeFront, k_.rakeBack);
+        return frustumCorners(-x, x, k_.belt, k_.roof, k_.cabBack, k_.cabFront, k_.cabInsetX, k_.rakeFront,
+                              k_.rakeBack);
     }
 
     void cabin() {
@@ -240,7 +240,10 @@ private:
         auto bar = [&](Vec3 a, Vec3 b) {
             const Vec3 mid = (a + b) * 0.5f, d = b - a;
             trim_.setSubmesh(kBlack);
-            trim_.setTransform(Mat4::trs(mid, Quat::lookRotation(d.normalized(), std::fabs(d.y) > 0.9f * d.length() ? Vec3{0, 0, 1} : Vec3{0, 1, 0}), {1, 1, 1}));
+            trim_.setTransform(Mat4::trs(
+                mid,
+                Quat::lookRotation(d.normalized(), std::fabs(d.y) > 0.9f * d.length() ? Vec3{0, 0, 1} : Vec3{0, 1, 0}),
+                {1, 1, 1}));
             trim_.box({0, 0, 0}, {0.07f, 0.07f, d.length()});
             trim_.resetTransform();
         };
@@ -301,7 +304,8 @@ private:
         }
         if (k_.extras & kFogLights) {
             trim_.setSubmesh(kHeadLens);
-            for (float sx : {-1.f, 1.f}) trim_.box({sx * (halfW() - 0.35f), k_.sill + 0.1f, k_.L / 2 + 0.13f}, {0.14f, 0.1f, 0.02f});
+            for (float sx : {-1.f, 1.f})
+                trim_.box({sx * (halfW() - 0.35f), k_.sill + 0.1f, k_.L / 2 + 0.13f}, {0.14f, 0.1f, 0.02f});
         }
     }
 
@@ -350,7 +354,8 @@ private:
         if (e & kRoofSpoiler) {
             const Corners c = cabinCorners();
             paint_.setSubmesh(0);
-            paint_.box({0, k_.roof - 0.01f, c.t[0].z - 0.08f}, {2 * (waistHalfW() - k_.cabInsetX) + 0.02f, 0.04f, 0.3f});
+            paint_.box({0, k_.roof - 0.01f, c.t[0].z - 0.08f},
+                       {2 * (waistHalfW() - k_.cabInsetX) + 0.02f, 0.04f, 0.3f});
         }
         if (e & kHoodScoop) {
             paint_.setSubmesh(0);
@@ -371,7 +376,8 @@ private:
             const float zf = k_.axleShift + k_.wheelBase / 2, zr = k_.axleShift - k_.wheelBase / 2;
             for (float z : {zf, zr})
                 for (float sx : {-1.f, 1.f})
-                    trim_.box({sx * (halfW() - 0.14f), k_.wheelR * 0.55f, z - k_.wheelR - 0.1f}, {0.24f, k_.wheelR * 0.9f, 0.02f});
+                    trim_.box({sx * (halfW() - 0.14f), k_.wheelR * 0.55f, z - k_.wheelR - 0.1f},
+                              {0.24f, k_.wheelR * 0.9f, 0.02f});
         }
         if (e & kSideVents) {
             trim_.setSubmesh(kBlack);
@@ -385,7 +391,8 @@ private:
             const float x = waistHalfW() - k_.cabInsetX - 0.08f;
             const float len = c.t[2].z - c.t[0].z - 0.1f, z = (c.t[2].z + c.t[0].z) / 2;
             for (float sx : {-x, x}) trim_.box({sx, k_.roof + 0.06f, z}, {0.05f, 0.05f, len});
-            for (float zz : {z - len / 2 + 0.2f, z + len / 2 - 0.2f}) trim_.box({0, k_.roof + 0.06f, zz}, {2 * x, 0.03f, 0.05f});
+            for (float zz : {z - len / 2 + 0.2f, z + len / 2 - 0.2f})
+                trim_.box({0, k_.roof + 0.06f, zz}, {2 * x, 0.03f, 0.05f});
         }
         if (e & kSpareWheel) {
             trim_.setSubmesh(kPlastic);
@@ -412,7 +419,8 @@ private:
             trim_.setSubmesh(kBlack);
             trim_.box({0, k_.belt + 0.32f, z}, {0.5f, 0.08f, 0.4f});
             trim_.setSubmesh(kChrome);
-            for (float sx : {-0.2f, 0.2f}) trim_.cylinder({sx, k_.belt + 0.12f, -k_.L / 2 - 0.05f}, {0, 0, 1}, 0.05f, 0.3f, 8);
+            for (float sx : {-0.2f, 0.2f})
+                trim_.cylinder({sx, k_.belt + 0.12f, -k_.L / 2 - 0.05f}, {0, 0, 1}, 0.05f, 0.3f, 8);
         }
     }
 
@@ -440,13 +448,15 @@ private:
 
     void wheels() {
         MeshBuilder w;
-        w.cylinder({0, 0, 0}, {1, 0, 0}, k_.wheelR, k_.wheelW, 20, {kTreadUvMin, kTreadUvMin}, {kTreadUvMax, kTreadUvMax});
+        w.cylinder({0, 0, 0}, {1, 0, 0}, k_.wheelR, k_.wheelW, 20, {kTreadUvMin, kTreadUvMin},
+                   {kTreadUvMax, kTreadUvMax});
         MeshPtr mesh = w.build();
         const CarModelInfo& info = carModelInfo(i_);
         const Vec3 pos[4] = {info.wheelFL, info.wheelFR, info.wheelRL, info.wheelRR};
         const char* names[4] = {"wheelFL", "wheelFR", "wheelRL", "wheelRR"};
         for (int k = 0; k < 4; ++k) {
-            GameObject& g = kit::part(s_, names[k], &root_->transform(), mesh, {kit::glossy({1, 1, 1, 1}, 0.15f, tyreTextures()[0])});
+            GameObject& g = kit::part(s_, names[k], &root_->transform(), mesh,
+                                      {kit::glossy({1, 1, 1, 1}, 0.15f, tyreTextures()[0])});
             g.transform().setLocalPosition(pos[k]);
         }
     }
@@ -474,11 +484,13 @@ private:
             light.transform().setLocalPosition(headlights_[k]);
             MeshBuilder glow;
             glow.quad({-0.35f, -0.3f, 0.04f}, {-0.35f, 0.3f, 0.04f}, {0.35f, 0.3f, 0.04f}, {0.35f, -0.3f, 0.04f});
-            kit::part(s_, "glow", &light.transform(), glow.build(), {kit::beam(rgb(255, 245, 210), glowTexture(), 0.9f)});
+            kit::part(s_, "glow", &light.transform(), glow.build(),
+                      {kit::beam(rgb(255, 245, 210), glowTexture(), 0.9f)});
             MeshBuilder pool;
             const float y = -headlights_[k].y + 0.04f;
             pool.quad({1.6f, y, 1.0f}, {-1.6f, y, 1.0f}, {-1.6f, y, 9.0f}, {1.6f, y, 9.0f});
-            kit::part(s_, "pool", &light.transform(), pool.build(), {kit::beam(rgb(255, 240, 200), glowTexture(), 0.3f)});
+            kit::part(s_, "pool", &light.transform(), pool.build(),
+                      {kit::beam(rgb(255, 240, 200), glowTexture(), 0.3f)});
             light.setActive(false);
         }
         // Lit by the drive model: brake lamps over the tail lamps, reversing

@@ -28,7 +28,7 @@ constexpr int kCarModelCount = 10;
 
 // Sizes of a car model, for the physics that drives it.
 struct CarModelInfo {
-    const char* name;          // what the car is ("hatchback", "pickup", ...)
+    const char* name;  // what the car is ("hatchback", "pickup", ...)
     float length, width, height;
     float wheelRadius, wheelWidth;
     // Wheel centres in the model's frame (resting, suspension unloaded).

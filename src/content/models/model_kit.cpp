@@ -73,9 +73,11 @@ GameObject& rearLamps(Scene& s, Transform* parent, const std::string& name, cons
     for (const Vec3& p : lamps) {
         const Vec3 at = p + Vec3{inner ? -p.x * 0.12f : 0, 0, -0.035f};
         const float w = inner ? 0.12f : 0.18f, h = 0.065f;
-        lens.quad({at.x + w, at.y - h, at.z}, {at.x + w, at.y + h, at.z}, {at.x - w, at.y + h, at.z}, {at.x - w, at.y - h, at.z});
-        glow.quad({at.x + glowHalf.x, at.y - glowHalf.y, at.z - 0.02f}, {at.x + glowHalf.x, at.y + glowHalf.y, at.z - 0.02f},
-                  {at.x - glowHalf.x, at.y + glowHalf.y, at.z - 0.02f}, {at.x - glowHalf.x, at.y - glowHalf.y, at.z - 0.02f});
+        lens.quad({at.x + w, at.y - h, at.z}, {at.x + w, at.y + h, at.z}, {at.x - w, at.y + h, at.z},
+                  {at.x - w, at.y - h, at.z});
+        glow.quad(
+            {at.x + glowHalf.x, at.y - glowHalf.y, at.z - 0.02f}, {at.x + glowHalf.x, at.y + glowHalf.y, at.z - 0.02f},
+            {at.x - glowHalf.x, at.y + glowHalf.y, at.z - 0.02f}, {at.x - glowHalf.x, at.y - glowHalf.y, at.z - 0.02f});
     }
     part(s, "lens", &g.transform(), lens.build(), {glowing(c)});
     part(s, "glow", &g.transform(), glow.build(), {beam(c, glowTexture(), 0.75f)});

@@ -13,10 +13,10 @@ namespace mivrel::kit {
 
 Material matte(Color c, Texture tex = nullptr);
 Material glossy(Color c, float specular, Texture tex = nullptr);
-Material glowing(Color c, Texture tex = nullptr);          // unlit
-Material glass(Color tint, float alpha);                   // see-through
-Material decal(Texture tex);                               // cut out by the texture's alpha
-Material beam(Color c, Texture tex, float alpha);          // unlit, see-through, both sides
+Material glowing(Color c, Texture tex = nullptr);  // unlit
+Material glass(Color tint, float alpha);           // see-through
+Material decal(Texture tex);                       // cut out by the texture's alpha
+Material beam(Color c, Texture tex, float alpha);  // unlit, see-through, both sides
 
 constexpr Color rgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f, 1}; }
 

@@ -59,24 +59,28 @@ GameObject& makeTruckModel(Scene& s, Transform* parent) {
         MeshBuilder b(2);
         b.setSubmesh(0);
         const float len = kTrailerFront - kTrailerBack;
-        b.box({0, (kTrailerFloor + kTrailerTop) / 2, (kTrailerBack + kTrailerFront) / 2}, {kWidth, kTrailerTop - kTrailerFloor, len},
-              BoxUv::tiled(2.4f));
+        b.box({0, (kTrailerFloor + kTrailerTop) / 2, (kTrailerBack + kTrailerFront) / 2},
+              {kWidth, kTrailerTop - kTrailerFloor, len}, BoxUv::tiled(2.4f));
         b.setSubmesh(1);
         b.box({0, kTrailerFloor - 0.1f, (kTrailerBack + kTrailerFront) / 2}, {kWidth + 0.04f, 0.22f, len + 0.04f});
-        kit::part(s, "trailer", rt, b.build(), {kit::matte(rgb(225, 228, 232), concreteTexture()), kit::matte(rgb(40, 40, 44))});
+        kit::part(s, "trailer", rt, b.build(),
+                  {kit::matte(rgb(225, 228, 232), concreteTexture()), kit::matte(rgb(40, 40, 44))});
     }
     // Chassis, mudguards and the static second trailer axle.
     {
         MeshBuilder b(3);
         b.setSubmesh(0);
-        for (float x : {-0.5f, 0.5f}) b.box({x, 0.95f, (kTrailerBack + kCabFront) / 2}, {0.22f, 0.3f, kCabFront - kTrailerBack - 0.4f});
+        for (float x : {-0.5f, 0.5f})
+            b.box({x, 0.95f, (kTrailerBack + kCabFront) / 2}, {0.22f, 0.3f, kCabFront - kTrailerBack - 0.4f});
         const float x = kWidth / 2 - kWheelW / 2 - 0.05f;
         for (float z : {kTrailerBack + 1.4f, kTrailerBack + 2.6f, kPivot.z})
-            for (float sx : {-1.f, 1.f}) b.box({sx * (x + 0.02f), kWheelR * 2 + 0.1f, z}, {kWheelW + 0.12f, 0.06f, kWheelR * 2.4f});
+            for (float sx : {-1.f, 1.f})
+                b.box({sx * (x + 0.02f), kWheelR * 2 + 0.1f, z}, {kWheelW + 0.12f, 0.06f, kWheelR * 2.4f});
         b.setSubmesh(1);
         b.box({0, kPivot.y - 0.02f, kPivot.z}, {1.2f, 0.12f, 1.2f});  // the coupling plate
         b.setSubmesh(2);
-        for (float sx : {-1.f, 1.f}) b.cylinder({sx * x, kWheelR, kTrailerBack + 2.6f}, {1, 0, 0}, kWheelR, kWheelW, 16);
+        for (float sx : {-1.f, 1.f})
+            b.cylinder({sx * x, kWheelR, kTrailerBack + 2.6f}, {1, 0, 0}, kWheelR, kWheelW, 16);
         kit::part(s, "chassis", rt, b.build(),
                   {kit::matte(rgb(36, 36, 40)), kit::glossy(rgb(180, 180, 184), 0.6f), kit::matte(rgb(30, 30, 32))});
     }
@@ -87,22 +91,24 @@ GameObject& makeTruckModel(Scene& s, Transform* parent) {
         // Everything of the head is built around the pivot.
         const Vec3 o = -kPivot;
         MeshBuilder paint, trim(4), glass;
-        paint.box(o + Vec3{0, (1.0f + kCabTop) / 2, (kCabBack + kCabFront) / 2}, {kWidth - 0.1f, kCabTop - 1.0f, kCabFront - kCabBack});
+        paint.box(o + Vec3{0, (1.0f + kCabTop) / 2, (kCabBack + kCabFront) / 2},
+                  {kWidth - 0.1f, kCabTop - 1.0f, kCabFront - kCabBack});
         paint.box(o + Vec3{0, kCabTop + 0.25f, kCabBack + 0.5f}, {kWidth - 0.4f, 0.5f, 1.0f});  // roof fairing
         // Windscreen and side windows.
         const float zf = kCabFront + 0.005f, y0 = 2.1f, y1 = kCabTop - 0.15f, xw = kWidth / 2 - 0.2f;
         glass.quad(o + Vec3{xw, y0, zf}, o + Vec3{xw, y1, zf}, o + Vec3{-xw, y1, zf}, o + Vec3{-xw, y0, zf});
         const float xs = kWidth / 2 - 0.045f;
-        glass.quad(o + Vec3{xs, y0, kCabFront - 1.1f}, o + Vec3{xs, y1, kCabFront - 1.1f}, o + Vec3{xs, y1, kCabFront - 0.15f},
-                   o + Vec3{xs, y0, kCabFront - 0.15f});
-        glass.quad(o + Vec3{-xs, y0, kCabFront - 0.15f}, o + Vec3{-xs, y1, kCabFront - 0.15f}, o + Vec3{-xs, y1, kCabFront - 1.1f},
-                   o + Vec3{-xs, y0, kCabFront - 1.1f});
+        glass.quad(o + Vec3{xs, y0, kCabFront - 1.1f}, o + Vec3{xs, y1, kCabFront - 1.1f},
+                   o + Vec3{xs, y1, kCabFront - 0.15f}, o + Vec3{xs, y0, kCabFront - 0.15f});
+        glass.quad(o + Vec3{-xs, y0, kCabFront - 0.15f}, o + Vec3{-xs, y1, kCabFront - 0.15f},
+                   o + Vec3{-xs, y1, kCabFront - 1.1f}, o + Vec3{-xs, y0, kCabFront - 1.1f});
         trim.setSubmesh(0);
         trim.box(o + Vec3{0, 0.75f, kCabFront + 0.1f}, {kWidth, 0.4f, 0.25f});  // bumper
-        trim.box(o + Vec3{0, 1.45f, kCabFront + 0.01f}, {1.3f, 0.8f, 0.04f});  // grille
+        trim.box(o + Vec3{0, 1.45f, kCabFront + 0.01f}, {1.3f, 0.8f, 0.04f});   // grille
         trim.setSubmesh(1);
         for (float y = 1.15f; y < 1.8f; y += 0.16f) trim.box(o + Vec3{0, y, kCabFront + 0.035f}, {1.2f, 0.05f, 0.02f});
-        for (float sx : {-1.f, 1.f}) trim.cylinder(o + Vec3{sx * 1.05f, 2.4f, kCabBack - 0.1f}, {0, 1, 0}, 0.08f, 2.2f, 8);  // exhaust stacks
+        for (float sx : {-1.f, 1.f})
+            trim.cylinder(o + Vec3{sx * 1.05f, 2.4f, kCabBack - 0.1f}, {0, 1, 0}, 0.08f, 2.2f, 8);  // exhaust stacks
         trim.setSubmesh(2);
         const float hx = kWidth / 2 - 0.35f;
         for (float sx : {-1.f, 1.f}) trim.box(o + Vec3{sx * hx, 1.05f, kCabFront + 0.02f}, {0.4f, 0.2f, 0.04f});
@@ -115,7 +121,8 @@ GameObject& makeTruckModel(Scene& s, Transform* parent) {
                    kit::matte(rgb(30, 30, 32))});
         const float wx = kWidth / 2 - kWheelW / 2 - 0.05f;
         for (float sx : {-1.f, 1.f}) {
-            GameObject& w = kit::part(s, sx < 0 ? "frontwheelL" : "frontwheelR", &head.transform(), wheelMesh(), {tyreMaterial()});
+            GameObject& w =
+                kit::part(s, sx < 0 ? "frontwheelL" : "frontwheelR", &head.transform(), wheelMesh(), {tyreMaterial()});
             w.transform().setLocalPosition(o + Vec3{sx * wx, kWheelR, kCabFront - 0.9f});
         }
         for (int k = 0; k < 2; ++k) {
@@ -123,15 +130,18 @@ GameObject& makeTruckModel(Scene& s, Transform* parent) {
             light.transform().setLocalPosition(o + Vec3{(k == 0 ? -1.f : 1.f) * hx, 1.05f, kCabFront + 0.05f});
             MeshBuilder glow, pool;
             glow.quad({-0.45f, -0.35f, 0.02f}, {-0.45f, 0.35f, 0.02f}, {0.45f, 0.35f, 0.02f}, {0.45f, -0.35f, 0.02f});
-            kit::part(s, "glow", &light.transform(), glow.build(), {kit::beam(rgb(255, 245, 210), glowTexture(), 0.9f)});
+            kit::part(s, "glow", &light.transform(), glow.build(),
+                      {kit::beam(rgb(255, 245, 210), glowTexture(), 0.9f)});
             pool.quad({2, -1.0f, 1.5f}, {-2, -1.0f, 1.5f}, {-2, -1.0f, 12}, {2, -1.0f, 12});
-            kit::part(s, "pool", &light.transform(), pool.build(), {kit::beam(rgb(255, 240, 200), glowTexture(), 0.3f)});
+            kit::part(s, "pool", &light.transform(), pool.build(),
+                      {kit::beam(rgb(255, 240, 200), glowTexture(), 0.3f)});
             light.setActive(false);
         }
     }
     // Tail lamps on the trailer's back, with the lamps the drive model lights.
     {
-        const Vec3 tail[2] = {{-(kWidth / 2 - 0.3f), 1.0f, kTrailerBack - 0.01f}, {kWidth / 2 - 0.3f, 1.0f, kTrailerBack - 0.01f}};
+        const Vec3 tail[2] = {{-(kWidth / 2 - 0.3f), 1.0f, kTrailerBack - 0.01f},
+                              {kWidth / 2 - 0.3f, 1.0f, kTrailerBack - 0.01f}};
         MeshBuilder b;
         for (const Vec3& p : tail) b.box(p, {0.4f, 0.16f, 0.04f});
         kit::part(s, "taillamps", rt, b.build(), {kit::matte(rgb(150, 20, 18))});

@@ -68,7 +68,8 @@ GameObject& makeGround(Scene& s, Vec3 center, Vec2 size, Surface surface) {
     // Cells of 50 m: thin slivers of far-off cells cost a software
     // rasteriser more than their pixels are worth.
     const float piece = 100, cell = 50;
-    const int px = std::max(1, static_cast<int>(std::ceil(size.x / piece))), pz = std::max(1, static_cast<int>(std::ceil(size.y / piece)));
+    const int px = std::max(1, static_cast<int>(std::ceil(size.x / piece))),
+              pz = std::max(1, static_cast<int>(std::ceil(size.y / piece)));
     const float wx = size.x / px, wz = size.y / pz;
     Material m = kit::matte({1, 1, 1, 1});
     // Paving lies on the soil; both draw after what stands on them.
@@ -76,7 +77,8 @@ GameObject& makeGround(Scene& s, Vec3 center, Vec2 size, Surface surface) {
     for (int i = 0; i < px; ++i)
         for (int k = 0; k < pz; ++k) {
             const Vec3 origin{-size.x / 2 + i * wx, 0, -size.y / 2 + k * wz};  // the piece's back-left corner
-            const int nx = std::max(1, static_cast<int>(std::ceil(wx / cell))), nz = std::max(1, static_cast<int>(std::ceil(wz / cell)));
+            const int nx = std::max(1, static_cast<int>(std::ceil(wx / cell))),
+                      nz = std::max(1, static_cast<int>(std::ceil(wz / cell)));
             MeshBuilder b;
             for (int z = 0; z <= nz; ++z)
                 for (int x = 0; x <= nx; ++x) {
@@ -102,11 +104,13 @@ GameObject& makeRoad(Scene& s, Vec3 from, Vec3 to, float width, RoadKind kind) {
     const Vec3 d = to - from;
     const float len = std::sqrt(d.x * d.x + d.z * d.z);
     MeshBuilder b;
-    Texture tex = kind == RoadKind::TwoLane ? roadTexture() : kind == RoadKind::FourLane ? roadWideTexture() : asphaltTexture();
+    Texture tex = kind == RoadKind::TwoLane    ? roadTexture()
+                  : kind == RoadKind::FourLane ? roadWideTexture()
+                                               : asphaltTexture();
     // The texture spans the road's width once and repeats along it.
     const float halfZ = len / 2;
-    b.quad({-width / 2, 0.02f, -halfZ}, {-width / 2, 0.02f, halfZ}, {width / 2, 0.02f, halfZ}, {width / 2, 0.02f, -halfZ},
-           {0, 0}, {1, len / kRoadTileMetres});
+    b.quad({-width / 2, 0.02f, -halfZ}, {-width / 2, 0.02f, halfZ}, {width / 2, 0.02f, halfZ},
+           {width / 2, 0.02f, -halfZ}, {0, 0}, {1, len / kRoadTileMetres});
     GameObject& g = kit::part(s, "road", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, tex)}, true);
     g.transform().setPositionAndRotation((from + to) * 0.5f, Quat::euler(0, std::atan2(d.x, d.z) * kRad2Deg, 0));
     auto& piece = g.addComponent<RoadPiece>();
@@ -130,8 +134,9 @@ GameObject& makeJunction(Scene& s, Vec3 center, float size) {
         b.quad({-x, 0.025f, h - band}, {-x, 0.025f, h}, {x, 0.025f, h}, {x, 0.025f, h - band}, {0, 1}, {1, 0.6f});
     }
     b.resetTransform();
-    GameObject& g = kit::part(s, "junction", nullptr, b.build(),
-                              {kit::matte({1, 1, 1, 1}, asphaltTexture()), kit::matte({1, 1, 1, 1}, crossingTexture())}, true);
+    GameObject& g =
+        kit::part(s, "junction", nullptr, b.build(),
+                  {kit::matte({1, 1, 1, 1}, asphaltTexture()), kit::matte({1, 1, 1, 1}, crossingTexture())}, true);
     g.transform().setPosition(center);
     return g;
 }
@@ -175,7 +180,8 @@ GameObject& makeBuilding(Scene& s, Vec3 base, Vec3 size, int style, float yawDeg
         b.box({0, H + p / 2, -hz + t / 2}, {size.x, p, t}, BoxUv::tiled(4));
         b.box({hx - t / 2, H + p / 2, 0}, {t, p, size.z - 2 * t}, BoxUv::tiled(4));
         b.box({-hx + t / 2, H + p / 2, 0}, {t, p, size.z - 2 * t}, BoxUv::tiled(4));
-        if (size.x > 10 && size.z > 10) b.box({hx * 0.3f, H + 1.2f, -hz * 0.3f}, {3, 2.4f, 3}, BoxUv::tiled(3));  // plant room
+        if (size.x > 10 && size.z > 10)
+            b.box({hx * 0.3f, H + 1.2f, -hz * 0.3f}, {3, 2.4f, 3}, BoxUv::tiled(3));  // plant room
     }
     GameObject& g = kit::part(s, "building", nullptr, b.build(),
                               {kit::matte({1, 1, 1, 1}, facadeTexture(style)), kit::matte({1, 1, 1, 1}, roofTexture()),
@@ -199,10 +205,11 @@ GameObject& makeTree(Scene& s, Vec3 base, float height, TreeKind kind) {
         b.sphere({0, trunkH + r * 0.8f, 0}, r, 7, 4);
         b.sphere({r * 0.45f, trunkH + r * 0.5f, r * 0.2f}, r * 0.7f, 6, 3);
     }
-    GameObject& g = kit::part(s, "tree", nullptr, b.build(),
-                              {kit::matte({1, 1, 1, 1}, barkTexture()),
-                               kit::matte(kind == TreeKind::Pine ? Color{0.75f, 0.9f, 0.8f, 1} : Color{1, 1, 1, 1}, leavesTexture())},
-                              true);
+    GameObject& g = kit::part(
+        s, "tree", nullptr, b.build(),
+        {kit::matte({1, 1, 1, 1}, barkTexture()),
+         kit::matte(kind == TreeKind::Pine ? Color{0.75f, 0.9f, 0.8f, 1} : Color{1, 1, 1, 1}, leavesTexture())},
+        true);
     g.transform().setPosition(base);
     return g;
 }
@@ -221,8 +228,9 @@ GameObject& makeRamp(Scene& s, Vec3 base, float yawDegrees, Vec3 size) {
         const Vec3 c{std::max(x0, x1), size.y + lift, hz}, d{std::max(x0, x1), lift, -hz};
         b.quad(a, b2, c, d, {0, 0}, {1, size.z / 1.5f});
     }
-    GameObject& g = kit::part(s, "ramp", nullptr, b.build(),
-                              {kit::matte({1, 1, 1, 1}, concreteTexture()), kit::matte({1, 1, 1, 1}, hazardTexture())}, true);
+    GameObject& g =
+        kit::part(s, "ramp", nullptr, b.build(),
+                  {kit::matte({1, 1, 1, 1}, concreteTexture()), kit::matte({1, 1, 1, 1}, hazardTexture())}, true);
     g.transform().setPositionAndRotation(base, yaw(yawDegrees));
     return g;
 }
@@ -230,7 +238,8 @@ GameObject& makeRamp(Scene& s, Vec3 base, float yawDegrees, Vec3 size) {
 GameObject& makeBlock(Scene& s, Vec3 base, Vec3 size, float yawDegrees, int look) {
     MeshBuilder b;
     b.box({0, size.y / 2, 0}, size, look == 1 ? BoxUv::perFace() : BoxUv::tiled(1.5f));
-    Material m = look == 1 ? kit::matte({1, 1, 1, 1}, hazardTexture()) : kit::matte(rgb(190, 150, 100), concreteTexture());
+    Material m =
+        look == 1 ? kit::matte({1, 1, 1, 1}, hazardTexture()) : kit::matte(rgb(190, 150, 100), concreteTexture());
     if (look == 2) m = kit::matte(rgb(70, 110, 180), concreteTexture());
     GameObject& g = kit::part(s, "block", nullptr, b.build(), {m}, true);
     g.transform().setPositionAndRotation(base, yaw(yawDegrees));
@@ -252,7 +261,8 @@ GameObject& makeCoin(Scene& s, Vec3 center, float radius) {
 GameObject& makeParkingBay(Scene& s, Vec3 center, float yawDegrees, Vec2 size) {
     MeshBuilder b;
     flatRect(b, size.x / 2, size.y / 2, 0.025f, size.x, size.y);
-    GameObject& g = kit::part(s, "parkingbay", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, parkingBayTexture())}, true);
+    GameObject& g =
+        kit::part(s, "parkingbay", nullptr, b.build(), {kit::matte({1, 1, 1, 1}, parkingBayTexture())}, true);
     g.transform().setPositionAndRotation(center, yaw(yawDegrees));
     return g;
 }
@@ -261,7 +271,8 @@ GameObject& makePaintedLine(Scene& s, Vec3 from, Vec3 to, float width) {
     const Vec3 d = to - from;
     const float len = std::sqrt(d.x * d.x + d.z * d.z);
     MeshBuilder b;
-    b.quad({-width / 2, 0.03f, -len / 2}, {-width / 2, 0.03f, len / 2}, {width / 2, 0.03f, len / 2}, {width / 2, 0.03f, -len / 2});
+    b.quad({-width / 2, 0.03f, -len / 2}, {-width / 2, 0.03f, len / 2}, {width / 2, 0.03f, len / 2},
+           {width / 2, 0.03f, -len / 2});
     GameObject& g = kit::part(s, "line", nullptr, b.build(), {kit::matte(rgb(214, 214, 204))}, true);
     g.transform().setPositionAndRotation((from + to) * 0.5f, Quat::euler(0, std::atan2(d.x, d.z) * kRad2Deg, 0));
     return g;
@@ -302,7 +313,8 @@ GameObject& makeStreetLamp(Scene& s, Vec3 base, float yawDegrees) {
         b.box({0, 5.86f, 1.45f}, {0.28f, 0.04f, 0.5f});
         return b.build();
     }();
-    GameObject& g = kit::part(s, "streetlamp", nullptr, mesh, {kit::glossy(rgb(60, 64, 70), 0.3f), kit::glowing(rgb(255, 240, 200))}, true);
+    GameObject& g = kit::part(s, "streetlamp", nullptr, mesh,
+                              {kit::glossy(rgb(60, 64, 70), 0.3f), kit::glowing(rgb(255, 240, 200))}, true);
     g.transform().setPositionAndRotation(base, yaw(yawDegrees));
     return g;
 }
@@ -314,8 +326,9 @@ GameObject& makeGate(Scene& s, Vec3 center, float yawDegrees, float width, const
     for (float x : {-hw, hw}) b.box({x, h / 2, 0}, {0.6f, h, 0.6f}, BoxUv::tiled(1));
     b.setSubmesh(1);
     b.box({0, h - 0.6f, 0}, {width + 0.6f, 1.2f, 0.3f}, BoxUv::tiled(1.2f));
-    GameObject& g = kit::part(s, name, nullptr, b.build(),
-                              {kit::matte({1, 1, 1, 1}, barrierTexture()), kit::matte({1, 1, 1, 1}, checkerTexture())}, true);
+    GameObject& g =
+        kit::part(s, name, nullptr, b.build(),
+                  {kit::matte({1, 1, 1, 1}, barrierTexture()), kit::matte({1, 1, 1, 1}, checkerTexture())}, true);
     g.transform().setPositionAndRotation(center, yaw(yawDegrees));
     return g;
 }

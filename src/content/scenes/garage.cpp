@@ -3,8 +3,8 @@
 // screen around them: score, back button, arrows, the car's price and
 // ratings, the buy and activate buttons, the three panels of look items
 // with their price labels, and the seven message panels.
-#include <SDL_keycode.h>
 #include <SDL_gamecontroller.h>
+#include <SDL_keycode.h>
 
 #include <string>
 
@@ -39,9 +39,8 @@ GameObject& label(Scene& s, const std::string& name, Transform* parent, UiPlace 
 }
 
 // A button whose caption comes from the language table.
-GameObject& labelledButton(Scene& s, const std::string& name, Transform* parent, UiPlace place,
-                           const std::string& key, std::function<void()> onClick, Color color = uicolors::kButton,
-                           int fontSize = 26) {
+GameObject& labelledButton(Scene& s, const std::string& name, Transform* parent, UiPlace place, const std::string& key,
+                           std::function<void()> onClick, Color color = uicolors::kButton, int fontSize = 26) {
     GameObject& b = makeButton(s, name, parent, place, key, std::move(onClick), color, fontSize);
     if (Text* t = labelOf(b)) t->gameObject().addComponent<textonlanguagechanger>().whatami = key;
     return b;
@@ -146,12 +145,13 @@ void buildTopBar(Ui& ui) {
     Scene& s = ui.s;
     garage& g = ui.g;
     Transform* c = &ui.canvas.transform();
-    labelledButton(s, "backbutton", c, at(kTopLeft, {16, -16}, {190, 56}), "mainmenu", [&g] { g.mainmenu(); },
-                   uicolors::kButtonDark);
+    labelledButton(
+        s, "backbutton", c, at(kTopLeft, {16, -16}, {190, 56}), "mainmenu", [&g] { g.mainmenu(); },
+        uicolors::kButtonDark);
     label(s, "title", c, at(kTop, {-200, -16}, {300, 56}), "garage", 40, uicolors::kAccent);
     GameObject& score = makeCanvasPanel(s, "scorepanel", c, at(kTop, {80, -16}, {220, 56}));
-    g.allscoretext = makeText(s, "allscoretext", &score.transform(), stretch(8), "$ 0", 30, uicolors::kAccent)
-                         .getComponent<Text>();
+    g.allscoretext =
+        makeText(s, "allscoretext", &score.transform(), stretch(8), "$ 0", 30, uicolors::kAccent).getComponent<Text>();
 }
 
 void buildStats(Ui& ui) {
@@ -185,20 +185,21 @@ void buildCarButtons(Ui& ui) {
     Scene& s = ui.s;
     garage& g = ui.g;
     Transform* c = &ui.canvas.transform();
-    makeButton(s, "breviuscar", c, at(kBottomLeft, {290, 24}, {80, 80}), "<", [&g] { g.breviuscar(); },
-               uicolors::kButtonDark, 44);
-    makeButton(s, "nextcar", c, at(kBottomRight, {-440, 24}, {80, 80}), ">", [&g] { g.nextcar(); },
-               uicolors::kButtonDark, 44);
+    makeButton(
+        s, "breviuscar", c, at(kBottomLeft, {290, 24}, {80, 80}), "<", [&g] { g.breviuscar(); }, uicolors::kButtonDark,
+        44);
+    makeButton(
+        s, "nextcar", c, at(kBottomRight, {-440, 24}, {80, 80}), ">", [&g] { g.nextcar(); }, uicolors::kButtonDark, 44);
 
     // A car not owned shows its price and the buy button; an owned car that
     // is not active the activate button, in the same place.
     g.carbrice = makeText(s, "carbrice", c, at(kBottom, {-75, 96}, {260, 48}), "$ 0", 34, uicolors::kAccent)
                      .getComponent<Text>();
-    g.carbuybutton =
-        &labelledButton(s, "carbuybutton", c, at(kBottom, {-75, 24}, {240, 64}), "buy", [&g] { g.buycar(); },
-                        uicolors::kGood, 30);
-    g.activecarbutton = &labelledButton(s, "activecarbutton", c, at(kBottom, {-75, 24}, {300, 64}), "active",
-                                        [&g] { g.activatecar(); }, uicolors::kButton, 28);
+    g.carbuybutton = &labelledButton(
+        s, "carbuybutton", c, at(kBottom, {-75, 24}, {240, 64}), "buy", [&g] { g.buycar(); }, uicolors::kGood, 30);
+    g.activecarbutton = &labelledButton(
+        s, "activecarbutton", c, at(kBottom, {-75, 24}, {300, 64}), "active", [&g] { g.activatecar(); },
+        uicolors::kButton, 28);
     g.activecarbutton->setActive(false);
 }
 
@@ -207,8 +208,9 @@ void buildItemButton(Ui& ui, Transform* panel, int item, Vec2 cell, void (garage
     Scene& s = ui.s;
     garage& g = ui.g;
     const LookItem& it = lookItem(item);
-    GameObject& b = makeButton(s, std::string("item") + std::to_string(item), panel, at(kTopLeft, cell, {84, 96}), "",
-                               [&g, item, options] { (g.*options)(item); }, uicolors::kButtonDark, 16);
+    GameObject& b = makeButton(
+        s, std::string("item") + std::to_string(item), panel, at(kTopLeft, cell, {84, 96}), "",
+        [&g, item, options] { (g.*options)(item); }, uicolors::kButtonDark, 16);
     Transform* bt = &b.transform();
     switch (it.kind) {
         case LookKind::Colour:
@@ -264,8 +266,9 @@ void buildItemPanels(Ui& ui) {
     g.wheelscroll->setActive(false);
     g.stylescroll->setActive(false);
 
-    g.buyitembutton = &labelledButton(s, "buyitembutton", c, at(kBottomRight, {-136, 24}, {200, 60}), "buy",
-                                      [&g] { g.buyitem(); }, uicolors::kGood, 28);
+    g.buyitembutton = &labelledButton(
+        s, "buyitembutton", c, at(kBottomRight, {-136, 24}, {200, 60}), "buy", [&g] { g.buyitem(); }, uicolors::kGood,
+        28);
     g.buyitembutton->setActive(false);
 }
 
@@ -281,8 +284,8 @@ void buildMessages(Ui& ui) {
                            uicolors::kBad, uicolors::kBad, uicolors::kBad};
     for (int i = 0; i < 7; ++i) {
         std::string key = "error" + std::to_string(i + 1);
-        GameObject& panel = makeCanvasPanel(s, key, &ui.canvas.transform(),
-                                            at(kTop, {-75, -84 - 44.0f * i}, {540, 40}), {0.06f, 0.07f, 0.1f, 0.92f});
+        GameObject& panel = makeCanvasPanel(s, key, &ui.canvas.transform(), at(kTop, {-75, -84 - 44.0f * i}, {540, 40}),
+                                            {0.06f, 0.07f, 0.1f, 0.92f});
         label(s, "text", &panel.transform(), stretch(10, 2, 10, 2), key, 22, tint[i]);
         panel.addComponent<errorpanel>();
         panel.setActive(false);
@@ -341,11 +344,12 @@ void buildGarage(Scene& s) {
 
     // On a keyboard or a controller the arrows step along the row too.
     auto& keys = canvas.addComponent<InputBindings>();
-    keys.addAction({InputCode::key(SDLK_LEFT), InputCode::key(SDLK_a), InputCode::padButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT)},
-                   [&g] { g.breviuscar(); });
-    keys.addAction({InputCode::key(SDLK_RIGHT), InputCode::key(SDLK_d),
-                    InputCode::padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)},
-                   [&g] { g.nextcar(); });
+    keys.addAction(
+        {InputCode::key(SDLK_LEFT), InputCode::key(SDLK_a), InputCode::padButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT)},
+        [&g] { g.breviuscar(); });
+    keys.addAction(
+        {InputCode::key(SDLK_RIGHT), InputCode::key(SDLK_d), InputCode::padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)},
+        [&g] { g.nextcar(); });
 }
 
 }  // namespace mivrel

@@ -71,7 +71,8 @@ void buildMainMenu(Scene& s) {
         kit::addRenderer(stand, b.build(), {kit::glossy(kit::rgb(38, 40, 48), 0.6f)});
         MeshBuilder rim;
         rim.cylinder({0, 0.17f, 0}, {0, 1, 0}, 3.12f, 0.06f, 56);
-        kit::addRenderer(s.createObject("standrim", &stand.transform()), rim.build(), {kit::glowing(kit::rgb(255, 184, 40))});
+        kit::addRenderer(s.createObject("standrim", &stand.transform()), rim.build(),
+                         {kit::glowing(kit::rgb(255, 184, 40))});
     }
     // Turned so that the car shows its front to the camera in its first seconds.
     stand.transform().setEulerAngles({0, 200, 0});
@@ -123,33 +124,40 @@ void buildMainMenu(Scene& s) {
     title.getComponent<Text>()->bold = true;
     title.getComponent<Text>()->shadow = true;
 
-    GameObject& garageButton = makeButton(s, "garagebutton", root, at(kBottom, {-330, 40}, {250, 84}), "Garage",
-                                          [&menu] { menu.garage(); }, uicolors::kButtonDark, 32);
+    GameObject& garageButton = makeButton(
+        s, "garagebutton", root, at(kBottom, {-330, 40}, {250, 84}), "Garage", [&menu] { menu.garage(); },
+        uicolors::kButtonDark, 32);
     labelByKey(garageButton, "garage");
-    GameObject& playButton = makeButton(s, "playbutton", root, at(kBottom, {0, 34}, {340, 100}), "Play",
-                                        [&menu] { menu.play(); }, uicolors::kButton, 42);
+    GameObject& playButton = makeButton(
+        s, "playbutton", root, at(kBottom, {0, 34}, {340, 100}), "Play", [&menu] { menu.play(); }, uicolors::kButton,
+        42);
     labelByKey(playButton, "play");
-    GameObject& moreButton = makeButton(s, "morescore", root, at(kBottom, {330, 40}, {250, 84}), "Free Score",
-                                        [&menu] { menu.domorescore(); }, uicolors::kGood, 30);
+    GameObject& moreButton = makeButton(
+        s, "morescore", root, at(kBottom, {330, 40}, {250, 84}), "Free Score", [&menu] { menu.domorescore(); },
+        uicolors::kGood, 30);
     labelByKey(moreButton, "morescore");
     moreButton.setActive(false);
     menu.morescore = &moreButton;
 
-    GameObject& rateButton = makeButton(s, "ratebutton", root, at(kBottomLeft, {24, 24}, {150, 56}), "rate",
-                                        [&social] { social.ratenow(); }, uicolors::kButtonDark, 26);
+    GameObject& rateButton = makeButton(
+        s, "ratebutton", root, at(kBottomLeft, {24, 24}, {150, 56}), "rate", [&social] { social.ratenow(); },
+        uicolors::kButtonDark, 26);
     labelByKey(rateButton, "rate");
-    GameObject& shareButton = makeButton(s, "sharebutton", root, at(kBottomLeft, {24, 92}, {150, 56}), "share",
-                                         [&social] { social.sharenow(); }, uicolors::kButtonDark, 26);
+    GameObject& shareButton = makeButton(
+        s, "sharebutton", root, at(kBottomLeft, {24, 92}, {150, 56}), "share", [&social] { social.sharenow(); },
+        uicolors::kButtonDark, 26);
     labelByKey(shareButton, "share");
 
     // The options panel: the two sound switches and OK.
     auto& opts = s.createObject("options").addComponent<options>();
-    GameObject& optionsButton = makeButton(s, "optionsbutton", root, at(kTopRight, {-24, -24}, {210, 64}), "Options",
-                                           [&opts] { opts.optionclick(); }, uicolors::kButtonDark, 28);
+    GameObject& optionsButton = makeButton(
+        s, "optionsbutton", root, at(kTopRight, {-24, -24}, {210, 64}), "Options", [&opts] { opts.optionclick(); },
+        uicolors::kButtonDark, 28);
     labelByKey(optionsButton, "options");
     // Over a dimmed screen, which takes the clicks meant for the menu under it.
     GameObject& optionsPanel = makeCanvasPanel(s, "optionspanel", root, stretch(), {0, 0, 0, 0.55f}, false);
-    GameObject& optionsBox = makeCanvasPanel(s, "optionsbox", &optionsPanel.transform(), at(kCenter, {0, 20}, {560, 340}));
+    GameObject& optionsBox =
+        makeCanvasPanel(s, "optionsbox", &optionsPanel.transform(), at(kCenter, {0, 20}, {560, 340}));
     Transform* op = &optionsBox.transform();
     labelByKey(makeText(s, "optionstitle", op, at(kTop, {0, -20}, {500, 56}), "Options", 36), "options");
     GameObject& music = makeToggle(s, "backsound", op, at(kCenter, {-10, 50}, {420, 56}), "bacground music");
@@ -168,12 +176,15 @@ void buildMainMenu(Scene& s) {
     GameObject& exitPanel = makeCanvasPanel(s, "exitpanel", root, stretch(), {0, 0, 0, 0.55f}, false);
     GameObject& dialog = makeCanvasPanel(s, "exitdialog", &exitPanel.transform(), at(kCenter, {0, 0}, {600, 270}));
     Transform* d = &dialog.transform();
-    labelByKey(makeText(s, "exitconfirm", d, at(kTop, {0, -36}, {560, 70}), "want to exit the game?", 34), "exitconfirm");
-    labelByKey(makeButton(s, "exitbutton", d, at(kBottom, {-130, 30}, {220, 76}), "exit", [&menu] { menu.doexit(); },
-                          uicolors::kBad),
-               "exit");
-    labelByKey(makeButton(s, "cancelbutton", d, at(kBottom, {130, 30}, {220, 76}), "cancel",
-                          [&menu] { menu.cancelexit(); }, uicolors::kButtonDark),
+    labelByKey(makeText(s, "exitconfirm", d, at(kTop, {0, -36}, {560, 70}), "want to exit the game?", 34),
+               "exitconfirm");
+    labelByKey(
+        makeButton(
+            s, "exitbutton", d, at(kBottom, {-130, 30}, {220, 76}), "exit", [&menu] { menu.doexit(); }, uicolors::kBad),
+        "exit");
+    labelByKey(makeButton(
+                   s, "cancelbutton", d, at(kBottom, {130, 30}, {220, 76}), "cancel", [&menu] { menu.cancelexit(); },
+                   uicolors::kButtonDark),
                "cancel");
     exitPanel.setActive(false);
     menu.exitpanel = &exitPanel;

@@ -19,9 +19,9 @@
 
 #include "content/mission_scene.h"
 #include "content/models/world_models.h"
-#include "content/yard_props.h"
 #include "content/scenes/scenes.h"
 #include "content/sounds/sounds.h"
+#include "content/yard_props.h"
 #include "flow/clicksound.h"
 #include "missions/parkingsensor.h"
 #include "missions/parkingtestmanager.h"
@@ -36,11 +36,11 @@ namespace mivrel {
 
 namespace {
 
-constexpr float kRowA = 30, kRowB = -30;     // centre lines of the north and south rows of bays
-constexpr float kPitch = 3.3f;               // bay to bay along a row
-constexpr float kRowStart = -41.1f;          // x of the first bay of a row
+constexpr float kRowA = 30, kRowB = -30;  // centre lines of the north and south rows of bays
+constexpr float kPitch = 3.3f;            // bay to bay along a row
+constexpr float kRowStart = -41.1f;       // x of the first bay of a row
 constexpr float kBayLength = 6;
-constexpr float kStripWidth = 0.4f;          // the boundary strips just outside the lines
+constexpr float kStripWidth = 0.4f;  // the boundary strips just outside the lines
 constexpr float kStripHeight = 1.3f;
 constexpr float kSensorHeight = 1.6f;
 const Color kBayGlow{1.0f, 0.82f, 0.2f, 1};
@@ -48,12 +48,12 @@ const Color kBayGlow{1.0f, 0.82f, 0.2f, 1};
 float rowX(int k) { return kRowStart + kPitch * k; }
 
 const std::vector<ParkingBayPlan> kBays = {
-    {{-24, 0, 0}, 90, {4.4f, 7.5f}},                 // 0: wide and open, straight ahead of the gate
-    {{rowX(7), 0, kRowA}, 0, {3.3f, kBayLength}},    // 1: between two parked cars
-    {{rowX(16), 0, kRowA}, 0, {3.2f, kBayLength}},   // 2: behind bollards, by a pillar
-    {{rowX(19), 0, kRowB}, 0, {2.9f, 5.9f}},         // 3: narrow, reversed in against the south wall
-    {{46.0f, 0, 6}, 0, {2.7f, 7.2f}},                // 4: a parallel slot along the east wall
-    {{rowX(24), 0, kRowA}, 0, {2.8f, 5.8f}},         // 5: a tight corner: wall, posts and a car
+    {{-24, 0, 0}, 90, {4.4f, 7.5f}},                // 0: wide and open, straight ahead of the gate
+    {{rowX(7), 0, kRowA}, 0, {3.3f, kBayLength}},   // 1: between two parked cars
+    {{rowX(16), 0, kRowA}, 0, {3.2f, kBayLength}},  // 2: behind bollards, by a pillar
+    {{rowX(19), 0, kRowB}, 0, {2.9f, 5.9f}},        // 3: narrow, reversed in against the south wall
+    {{46.0f, 0, 6}, 0, {2.7f, 7.2f}},               // 4: a parallel slot along the east wall
+    {{rowX(24), 0, kRowA}, 0, {2.8f, 5.8f}},        // 5: a tight corner: wall, posts and a car
 };
 
 // One level while it is built: the level's object, its bay, and what
@@ -75,8 +75,8 @@ struct LevelBuild {
         makeParkedCar(s, carIndex, base, yaw);
         Vec3 c, size;
         parkedCarBox(carIndex, c, size);
-        solid(base + Vec3{0, c.y, 0}, size, std::abs(wrapDegrees180(yaw - plan.yaw)) > 45 &&
-                                                std::abs(wrapDegrees180(yaw - plan.yaw)) < 135);
+        solid(base + Vec3{0, c.y, 0}, size,
+              std::abs(wrapDegrees180(yaw - plan.yaw)) > 45 && std::abs(wrapDegrees180(yaw - plan.yaw)) < 135);
     }
     void bollard(Vec3 base) {
         makeBollard(s, base);
@@ -88,7 +88,8 @@ struct LevelBuild {
         const bool alongX = std::abs(d.x) > std::abs(d.z);
         const float len = alongX ? std::abs(d.x) : std::abs(d.z);
         const Vec3 size = alongX ? Vec3{len, 1.2f, 0.4f} : Vec3{0.4f, 1.2f, len};
-        const bool bayAlongX = std::abs(wrapDegrees180(plan.yaw - 90)) < 45 || std::abs(wrapDegrees180(plan.yaw + 90)) < 45;
+        const bool bayAlongX =
+            std::abs(wrapDegrees180(plan.yaw - 90)) < 45 || std::abs(wrapDegrees180(plan.yaw + 90)) < 45;
         solid((from + to) * 0.5f + Vec3{0, 0.6f, 0}, size, bayAlongX);
     }
 };
@@ -177,16 +178,18 @@ void parkedCars(Scene& s) {
     paintRow(s, kRowB, 180, 0, 24);
     paintRow(s, 3.2f, 0, 10, 22);
     paintRow(s, -3.2f, 180, 10, 22);
-    struct Spot { int k; float z, yaw; int car; };
+    struct Spot {
+        int k;
+        float z, yaw;
+        int car;
+    };
     const Spot cars[] = {
-        {0, kRowA, 0, 3},      {1, kRowA, 0, 1},     {3, kRowA, 180, 7},   {4, kRowA, 0, 0},
-        {10, kRowA, 0, 5},     {11, kRowA, 0, 8},    {13, kRowA, 180, 2},  {19, kRowA, 0, 4},
-        {20, kRowA, 0, 6},     {22, kRowA, 0, 1},    {2, kRowB, 180, 4},   {3, kRowB, 180, 8},
-        {5, kRowB, 0, 0},      {8, kRowB, 180, 2},   {9, kRowB, 180, 9},   {12, kRowB, 180, 1},
-        {14, kRowB, 0, 7},     {15, kRowB, 180, 3},  {22, kRowB, 180, 5},  {11, 3.2f, 0, 0},
-        {12, 3.2f, 0, 6},      {15, 3.2f, 180, 4},   {18, 3.2f, 0, 2},     {21, 3.2f, 0, 8},
-        {10, -3.2f, 180, 7},   {13, -3.2f, 180, 1},  {14, -3.2f, 0, 3},    {17, -3.2f, 180, 5},
-        {20, -3.2f, 180, 9},
+        {0, kRowA, 0, 3},    {1, kRowA, 0, 1},    {3, kRowA, 180, 7},  {4, kRowA, 0, 0},    {10, kRowA, 0, 5},
+        {11, kRowA, 0, 8},   {13, kRowA, 180, 2}, {19, kRowA, 0, 4},   {20, kRowA, 0, 6},   {22, kRowA, 0, 1},
+        {2, kRowB, 180, 4},  {3, kRowB, 180, 8},  {5, kRowB, 0, 0},    {8, kRowB, 180, 2},  {9, kRowB, 180, 9},
+        {12, kRowB, 180, 1}, {14, kRowB, 0, 7},   {15, kRowB, 180, 3}, {22, kRowB, 180, 5}, {11, 3.2f, 0, 0},
+        {12, 3.2f, 0, 6},    {15, 3.2f, 180, 4},  {18, 3.2f, 0, 2},    {21, 3.2f, 0, 8},    {10, -3.2f, 180, 7},
+        {13, -3.2f, 180, 1}, {14, -3.2f, 0, 3},   {17, -3.2f, 180, 5}, {20, -3.2f, 180, 9},
     };
     for (const Spot& c : cars) makeParkedCar(s, c.car, {rowX(c.k), 0, c.z}, c.yaw);
 }
@@ -195,21 +198,21 @@ void parkedCars(Scene& s) {
 std::vector<GameObject*> levels(Scene& s) {
     std::vector<GameObject*> out;
     const auto& bays = kBays;
-    {   // 0: a wide bay in the open, two bollards beyond it.
+    {  // 0: a wide bay in the open, two bollards beyond it.
         LevelBuild l = makeLevel(s, 0, bays[0]);
         makeParkingBay(s, bays[0].center, bays[0].yaw, bays[0].size);
         l.bollard(bays[0].center + Vec3{4.5f, 0, 2.9f});
         l.bollard(bays[0].center + Vec3{4.5f, 0, -2.9f});
         out.push_back(l.level);
     }
-    {   // 1: between two parked cars, the north wall behind.
+    {  // 1: between two parked cars, the north wall behind.
         LevelBuild l = makeLevel(s, 1, bays[1]);
         l.neighbour(2, {rowX(6), 0, kRowA}, 0);
         l.neighbour(7, {rowX(8), 0, kRowA}, 0);
         l.wall({rowX(6), 0, 34}, {rowX(8), 0, 34});
         out.push_back(l.level);
     }
-    {   // 2: bollards at the mouth of the bay, a pillar and a car beside it.
+    {  // 2: bollards at the mouth of the bay, a pillar and a car beside it.
         LevelBuild l = makeLevel(s, 2, bays[2]);
         const Vec3 c = bays[2].center;
         l.bollard({c.x - 1.95f, 0, c.z - 3.55f});
@@ -221,14 +224,14 @@ std::vector<GameObject*> levels(Scene& s) {
         l.wall({rowX(15), 0, 34}, {rowX(17), 0, 34});
         out.push_back(l.level);
     }
-    {   // 3: narrow, between two cars reversed in, the south wall at its back.
+    {  // 3: narrow, between two cars reversed in, the south wall at its back.
         LevelBuild l = makeLevel(s, 3, bays[3]);
         l.neighbour(1, {rowX(18), 0, kRowB}, 0);
         l.neighbour(6, {rowX(20), 0, kRowB}, 0);
         l.wall({rowX(18), 0, -34}, {rowX(20), 0, -34});
         out.push_back(l.level);
     }
-    {   // 4: a parallel slot along the east wall between two parked cars.
+    {  // 4: a parallel slot along the east wall between two parked cars.
         LevelBuild l = makeLevel(s, 4, bays[4]);
         const Vec3 c = bays[4].center;
         makePaintedLine(s, {c.x - 1.35f, 0, c.z - 3.6f}, {c.x - 1.35f, 0, c.z + 3.6f}, 0.12f);
@@ -239,7 +242,7 @@ std::vector<GameObject*> levels(Scene& s) {
         l.wall({48.2f, 0, c.z - 9}, {48.2f, 0, c.z + 9});
         out.push_back(l.level);
     }
-    {   // 5: a tight corner bay: the side wall, posts at the mouth, a car.
+    {  // 5: a tight corner bay: the side wall, posts at the mouth, a car.
         LevelBuild l = makeLevel(s, 5, bays[5]);
         const Vec3 c = bays[5].center;
         l.neighbour(4, {rowX(23), 0, kRowA}, 0);
@@ -285,10 +288,12 @@ void buildParkingtest(Scene& s) {
         startButton->setActive(false);
         m->startparking();
     };
-    manager.reloadbutton = &makeMissionButton(s, ui, "reloadbutton", at(kTop, {0, -200}, {260, 80}), "Reload",
-                                              "relode", [m] { m->reloadlevel(); }, uicolors::kBad, 34);
-    manager.nextlvlbutton = &makeMissionButton(s, ui, "nextlvlbutton", at(kTop, {0, -200}, {260, 80}),
-                                               "\u25B6\u25B6", "", [m] { m->reloadlevel(); }, uicolors::kGood, 40);
+    manager.reloadbutton = &makeMissionButton(
+        s, ui, "reloadbutton", at(kTop, {0, -200}, {260, 80}), "Reload", "relode", [m] { m->reloadlevel(); },
+        uicolors::kBad, 34);
+    manager.nextlvlbutton = &makeMissionButton(
+        s, ui, "nextlvlbutton", at(kTop, {0, -200}, {260, 80}), "\u25B6\u25B6", "", [m] { m->reloadlevel(); },
+        uicolors::kGood, 40);
     manager.reloadbutton->setActive(false);
     manager.nextlvlbutton->setActive(false);
     makeAssistView(s, base, ui);

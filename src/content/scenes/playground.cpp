@@ -124,7 +124,8 @@ void buildPlayground(Scene& s) {
             }
         for (const char* w : {"wheelFL", "wheelFR", "wheelRL", "wheelRR"})
             if (Transform* t = car.model->transform().find(w))
-                if (auto* r = t->gameObject().getComponent<MeshRenderer>()) r->materials[0].mainTexture = tyreTextures()[2];
+                if (auto* r = t->gameObject().getComponent<MeshRenderer>())
+                    r->materials[0].mainTexture = tyreTextures()[2];
     }
 
     GameObject& cam = s.createObject("Main Camera");
@@ -156,8 +157,9 @@ void buildPlayground(Scene& s) {
     };
     DrivingHud hud = makeDrivingHud(s, actions);
     VehicleSwitch* v = &vehicles;
-    makeButton(s, "vehicle", &hud.canvas->transform(), at(kTopLeft, {24 * 3 + 300, -24}, {84, 64}), "\u21C4",
-               [v] { v->toggle(); }, uicolors::kButtonDark, 36);
+    makeButton(
+        s, "vehicle", &hud.canvas->transform(), at(kTopLeft, {24 * 3 + 300, -24}, {84, 64}), "\u21C4",
+        [v] { v->toggle(); }, uicolors::kButtonDark, 36);
     cam.addComponent<InputBindings>().addAction(
         {InputCode::key(SDLK_k), InputCode::padButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)}, [v] { v->toggle(); });
 }

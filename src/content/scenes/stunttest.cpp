@@ -29,17 +29,17 @@ namespace mivrel {
 
 namespace {
 
-constexpr int kPrize = 2000;      // the end point
-constexpr int kCoinPrize = 250;   // each coin
+constexpr int kPrize = 2000;     // the end point
+constexpr int kCoinPrize = 250;  // each coin
 const Vec3 kEnd{0, 0, 170};
 
 std::vector<StuntCoinPlan> coinPlans() {
     const Vec3 at[] = {
-        {0, 1.2f, -138},  {0, 4.5f, -112}, {0, 5.0f, -104}, {0, 4.5f, -96},    // the run-up and over the first jump
-        {0, 4.4f, -48},   {0, 4.4f, -40},  {0, 4.4f, -32},                     // on the bridge
-        {-4, 1.2f, 2},    {4, 1.2f, 14},                                       // in the slalom
+        {0, 1.2f, -138},   {0, 4.5f, -112},  {0, 5.0f, -104}, {0, 4.5f, -96},  // the run-up and over the first jump
+        {0, 4.4f, -48},    {0, 4.4f, -40},   {0, 4.4f, -32},                   // on the bridge
+        {-4, 1.2f, 2},     {4, 1.2f, 14},                                      // in the slalom
         {-6.8f, 3.6f, 50}, {6.8f, 3.6f, 62}, {0, 1.2f, 72},                    // on the half-pipe's walls
-        {0, 6.0f, 119},   {0, 5.5f, 126},  {0, 1.2f, 160},                     // over the big jump, before the gate
+        {0, 6.0f, 119},    {0, 5.5f, 126},   {0, 1.2f, 160},                   // over the big jump, before the gate
     };
     std::vector<StuntCoinPlan> out;
     for (size_t i = 0; i < std::size(at); ++i) out.push_back({"stuntcoin" + std::to_string(i + 1), at[i]});
@@ -122,7 +122,8 @@ void course(Scene& s) {
     deck.setName("bridge");
     addSolidBox(deck, {7, 0.6f, 28}, {0, 0.3f, 0});
     for (float x : {-2.9f, 2.9f})
-        for (float z : {-49.f, -31.f}) addSolidBox(makeBlock(s, {x, 0, z}, {0.8f, 2.4f, 0.8f}, 0, 2), {0.8f, 2.4f, 0.8f}, {0, 1.2f, 0});
+        for (float z : {-49.f, -31.f})
+            addSolidBox(makeBlock(s, {x, 0, z}, {0.8f, 2.4f, 0.8f}, 0, 2), {0.8f, 2.4f, 0.8f}, {0, 1.2f, 0});
     solidRamp(s, {0, 0, -20}, 180, {7, 3, 12});
     makeGround(s, {0, 0.015f, -40}, {44, 8}, Surface::Concrete);  // the riverbed's dried mud
     for (float x : {-3.6f, 3.6f}) makeBarrier(s, {x, 3, -53.5f}, {x, 3, -26.5f}, 0.7f);
@@ -134,7 +135,8 @@ void course(Scene& s) {
     }();
     for (int i = 0; i < 6; ++i) {
         const Vec3 at{i % 2 ? 3.f : -3.f, 0, -4.f + i * 6};
-        GameObject& d = kit::part(s, "drum", nullptr, drum, {kit::matte(i % 3 ? kit::rgb(40, 90, 170) : kit::rgb(200, 60, 40))}, true);
+        GameObject& d = kit::part(s, "drum", nullptr, drum,
+                                  {kit::matte(i % 3 ? kit::rgb(40, 90, 170) : kit::rgb(200, 60, 40))}, true);
         d.transform().setPosition(at);
         addSolidBox(d, {0.6f, 0.9f, 0.6f}, {0, 0.45f, 0});
     }
@@ -217,10 +219,11 @@ void buildStunttest(Scene& s) {
     MissionUi ui = makeMissionUi(s);
     manager.infopanel = ui.infopanel;
     manager.infotext = ui.infotext;
-    manager.startbutton = &makeMissionButton(s, ui, "startbutton", at(kTop, {0, -200}, {260, 90}), "Play", "play",
-                                             [m] { m->starttest(); }, uicolors::kGood, 40);
-    manager.donebutton = &makeMissionButton(s, ui, "donebutton", at(kTop, {0, -200}, {260, 80}), "OK", "ok",
-                                            [m] { m->goout(); }, uicolors::kGood, 36);
+    manager.startbutton = &makeMissionButton(
+        s, ui, "startbutton", at(kTop, {0, -200}, {260, 90}), "Play", "play", [m] { m->starttest(); }, uicolors::kGood,
+        40);
+    manager.donebutton = &makeMissionButton(
+        s, ui, "donebutton", at(kTop, {0, -200}, {260, 80}), "OK", "ok", [m] { m->goout(); }, uicolors::kGood, 36);
     manager.donebutton->setActive(false);
     for (const StuntCoinPlan& c : stunttestCoins()) makeStuntCoin(s, c, ui);
 }

@@ -23,8 +23,8 @@ namespace mivrel {
 
 namespace {
 
-constexpr float kHalfLong = 110;   // half the long straight
-constexpr float kHalfShort = 50;   // half the short straight
+constexpr float kHalfLong = 110;  // half the long straight
+constexpr float kHalfShort = 50;  // half the short straight
 constexpr float kBendRadius = 35;
 constexpr float kWallHeight = 1.2f;
 constexpr float kWallThickness = 0.6f;
@@ -55,14 +55,14 @@ std::vector<Vec3> outline(float off, float step) {
         int n = std::max(2, int(std::ceil(arc / step)));
         for (int i = 0; i < n; ++i) pts.push_back(onBend(c, r, from + (to - from) * float(i) / n));
     };
-    straight({x, 0, -kHalfLong}, {x, 0, kHalfLong});                  // right, heading +z
-    bend({kHalfShort, 0, kHalfLong}, 0, 90);                          // top right
-    straight({kHalfShort, 0, z}, {-kHalfShort, 0, z});                // top, heading -x
-    bend({-kHalfShort, 0, kHalfLong}, 90, 180);                       // top left
-    straight({-x, 0, kHalfLong}, {-x, 0, -kHalfLong});                // left, heading -z
-    bend({-kHalfShort, 0, -kHalfLong}, 180, 270);                     // bottom left
-    straight({-kHalfShort, 0, -z}, {kHalfShort, 0, -z});              // bottom, heading +x
-    bend({kHalfShort, 0, -kHalfLong}, 270, 360);                      // bottom right
+    straight({x, 0, -kHalfLong}, {x, 0, kHalfLong});      // right, heading +z
+    bend({kHalfShort, 0, kHalfLong}, 0, 90);              // top right
+    straight({kHalfShort, 0, z}, {-kHalfShort, 0, z});    // top, heading -x
+    bend({-kHalfShort, 0, kHalfLong}, 90, 180);           // top left
+    straight({-x, 0, kHalfLong}, {-x, 0, -kHalfLong});    // left, heading -z
+    bend({-kHalfShort, 0, -kHalfLong}, 180, 270);         // bottom left
+    straight({-kHalfShort, 0, -z}, {kHalfShort, 0, -z});  // bottom, heading +x
+    bend({kHalfShort, 0, -kHalfLong}, 270, 360);          // bottom right
     return pts;
 }
 
@@ -73,8 +73,7 @@ void buildWall(Scene& s, Transform& parent, const std::vector<Vec3>& pts, const 
         Vec3 d = b - a;
         float len = d.length();
         GameObject& w = s.createObject(name + std::to_string(i), &parent);
-        w.transform().setPositionAndRotation((a + b) * 0.5f + Vec3{0, kWallHeight / 2, 0},
-                                             Quat::lookRotation(d / len));
+        w.transform().setPositionAndRotation((a + b) * 0.5f + Vec3{0, kWallHeight / 2, 0}, Quat::lookRotation(d / len));
         auto& box = w.addComponent<BoxCollider>();
         box.size = {kWallThickness, kWallHeight, len + kWallThickness};
         box.friction = 0.2f;
@@ -95,7 +94,8 @@ Vec3 testCircuitGridSlot(int n) {
 void buildTestCircuit(Scene& s, const TestCircuitOptions& options) {
     GameObject& ground = s.createObject("ground");
     ground.transform().setPosition({0, -0.5f, 0});
-    ground.addComponent<BoxCollider>().size = {2 * (kHalfShort + kBendRadius) + 80, 1, 2 * (kHalfLong + kBendRadius) + 80};
+    ground.addComponent<BoxCollider>().size = {2 * (kHalfShort + kBendRadius) + 80, 1,
+                                               2 * (kHalfLong + kBendRadius) + 80};
 
     GameObject& walls = s.createObject("walls");
     buildWall(s, walls.transform(), outline(kCircuitTrackWidth / 2 + kWallThickness / 2, 6), "outer");

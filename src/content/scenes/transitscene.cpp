@@ -1,6 +1,7 @@
 // "transitscene": the race result. Over the pit straight: the outcome, the
 // prize counting up, the money after the payment, and the main menu and
 // try-again buttons.
+#include "racing/transitscene.h"
 #include "content/race_backdrop.h"
 #include "content/race_tables.h"
 #include "content/scenes/scenes.h"
@@ -8,7 +9,6 @@
 #include "content/ui_kit.h"
 #include "language/textonlanguagechanger.h"
 #include "platform/scene/scene.h"
-#include "racing/transitscene.h"
 
 namespace mivrel {
 
@@ -37,22 +37,23 @@ void buildTransitScene(Scene& s) {
     GameObject& status = makeText(s, "racestatustext", p, at(kTop, {0, -24}, {600, 100}), "", 80, uicolors::kAccent);
     status.getComponent<Text>()->bold = true;
     result.racestatustext = status.getComponent<Text>();
-    labelByKey(makeText(s, "addedscore", p, at(kCenter, {0, 52}, {560, 46}), "added score : ", 28,
-                        uicolors::kTextDim),
+    labelByKey(makeText(s, "addedscore", p, at(kCenter, {0, 52}, {560, 46}), "added score : ", 28, uicolors::kTextDim),
                "addedscore");
-    result.raceprize = makeText(s, "raceprize", p, at(kCenter, {0, 0}, {400, 64}), "0", 54, uicolors::kGood)
-                           .getComponent<Text>();
+    result.raceprize =
+        makeText(s, "raceprize", p, at(kCenter, {0, 0}, {400, 64}), "0", 54, uicolors::kGood).getComponent<Text>();
     GameObject& money = makeCanvasPanel(s, "money", p, at(kBottom, {0, 34}, {320, 70}), uicolors::kButtonDark);
     makeImage(s, "coin", &money.transform(), at(kLeft, {18, 0}, {42, 42}), discTexture(), uicolors::kAccent);
     result.allscoretext = makeText(s, "allscoretext", &money.transform(), at(kLeft, {72, 0}, {236, 60}), "$ 0", 38,
                                    uicolors::kText, TextAlign::MiddleLeft)
                               .getComponent<Text>();
 
-    labelByKey(makeButton(s, "mainmenubutton", root, at(kBottom, {-170, 40}, {300, 90}), "main menu",
-                          [&result] { result.mainmenu(); }, uicolors::kButton, 32),
+    labelByKey(makeButton(
+                   s, "mainmenubutton", root, at(kBottom, {-170, 40}, {300, 90}), "main menu",
+                   [&result] { result.mainmenu(); }, uicolors::kButton, 32),
                "mainmenu");
-    GameObject& again = makeButton(s, "reloadbutton", root, at(kBottom, {170, 40}, {300, 90}), "Reload",
-                                   [&result] { result.restartrace(); }, uicolors::kButtonDark, 32);
+    GameObject& again = makeButton(
+        s, "reloadbutton", root, at(kBottom, {170, 40}, {300, 90}), "Reload", [&result] { result.restartrace(); },
+        uicolors::kButtonDark, 32);
     labelByKey(again, "relode");
     result.reloadbutton = &again;
 }

@@ -15,8 +15,8 @@
 #include "content/scenes/scenes.h"
 #include "content/sounds/sounds.h"
 #include "content/yard_props.h"
-#include "driving/SmoothLookAtMain.h"
 #include "driving/bigtruckandcamera.h"
+#include "driving/SmoothLookAtMain.h"
 #include "flow/clicksound.h"
 #include "missions/trucksensor.h"
 #include "missions/trucktestmanager.h"
@@ -36,7 +36,7 @@ const Vec3 kDelivery{52, 0, 38};
 const Vec2 kDeliverySize{16, 22};
 const Color kYellow{1.0f, 0.8f, 0.1f, 1};
 
-const Color kContainerPaints[] = {kit::rgb(180, 52, 40), kit::rgb(40, 92, 160), kit::rgb(38, 130, 80),
+const Color kContainerPaints[] = {kit::rgb(180, 52, 40),  kit::rgb(40, 92, 160),   kit::rgb(38, 130, 80),
                                   kit::rgb(210, 150, 40), kit::rgb(120, 120, 126), kit::rgb(150, 70, 120)};
 
 // A stack of containers `rows` deep and `high` high, starting at `corner`.
@@ -57,8 +57,7 @@ void yard(Scene& s) {
     auto dashes = [&](Vec3 from, Vec3 to) {
         const Vec3 d = to - from;
         const int n = static_cast<int>(d.length() / 6);
-        for (int i = 0; i < n; ++i)
-            makePaintedLine(s, from + d * (float(i) / n), from + d * ((i + 0.5f) / n), 0.25f);
+        for (int i = 0; i < n; ++i) makePaintedLine(s, from + d * (float(i) / n), from + d * ((i + 0.5f) / n), 0.25f);
     };
     dashes({-84, 0, -45}, {80, 0, -45});
     dashes({0, 0, -44}, {0, 0, 60});
@@ -185,15 +184,18 @@ void buildTruckstest(Scene& s) {
     manager.infopanel = ui.infopanel;
     manager.infotext = ui.infotext;
     trucktestmanager* m = &manager;
-    manager.startbutton = &makeMissionButton(s, ui, "startbutton", at(kTop, {0, -200}, {260, 90}), "Play", "play",
-                                             [m] { m->starttrucktest(); }, uicolors::kGood, 40);
-    manager.reloadbutton = &makeMissionButton(s, ui, "reloadbutton", at(kTop, {0, -200}, {260, 80}), "Reload",
-                                              "relode", [m] { m->reloadlvl(); }, uicolors::kBad, 34);
-    manager.nextlvlbutton = &makeMissionButton(s, ui, "nextlvlbutton", at(kTop, {0, -290}, {260, 80}),
-                                               "\u25B6\u25B6", "", [m] { m->reloadlvl(); }, uicolors::kGood, 40);
-    manager.usethisbutton = &makeMissionButton(s, ui, "usethisbutton", at(kBottom, {0, 110}, {340, 80}),
-                                               "set car active", "active", [m] { m->usetargettruck(); },
-                                               uicolors::kAccent, 30);
+    manager.startbutton = &makeMissionButton(
+        s, ui, "startbutton", at(kTop, {0, -200}, {260, 90}), "Play", "play", [m] { m->starttrucktest(); },
+        uicolors::kGood, 40);
+    manager.reloadbutton = &makeMissionButton(
+        s, ui, "reloadbutton", at(kTop, {0, -200}, {260, 80}), "Reload", "relode", [m] { m->reloadlvl(); },
+        uicolors::kBad, 34);
+    manager.nextlvlbutton = &makeMissionButton(
+        s, ui, "nextlvlbutton", at(kTop, {0, -290}, {260, 80}), "\u25B6\u25B6", "", [m] { m->reloadlvl(); },
+        uicolors::kGood, 40);
+    manager.usethisbutton = &makeMissionButton(
+        s, ui, "usethisbutton", at(kBottom, {0, 110}, {340, 80}), "set car active", "active",
+        [m] { m->usetargettruck(); }, uicolors::kAccent, 30);
     manager.reloadbutton->setActive(false);
     manager.nextlvlbutton->setActive(false);
     manager.usethisbutton->setActive(false);

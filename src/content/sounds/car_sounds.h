@@ -35,7 +35,7 @@ public:
 class CarSounds : public SceneModule {
 public:
     static constexpr int kVoices = 4;
-    static constexpr float kHearingDistance = 90;  // metres: farther cars are not heard
+    static constexpr float kHearingDistance = 90;    // metres: farther cars are not heard
     static constexpr float kFullVolumeDistance = 6;  // metres: nearer is at full volume
 
     explicit CarSounds(Scene& s);

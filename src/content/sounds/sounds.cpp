@@ -62,7 +62,8 @@ AudioClipPtr crash2() {
         for (size_t i = 0; i < b.size(); ++i) {
             double t = double(i) / kRate;
             float metal = 0;
-            for (int k = 0; k < 5; ++k) metal += sine(partials[k] * t) * float(std::exp(-t / (0.25 - 0.035 * k))) / (k + 1);
+            for (int k = 0; k < 5; ++k)
+                metal += sine(partials[k] * t) * float(std::exp(-t / (0.25 - 0.035 * k))) / (k + 1);
             b.s[i] = metal + 0.6f * float(std::exp(-t / 0.05)) * n.next();
         }
         return toClip("crash2", b, 0.85f);
@@ -146,7 +147,7 @@ AudioClipPtr engineLoop() {
 AudioClipPtr coin() {
     static AudioClipPtr c = [] {
         Buffer b(kRate, 0.4);
-        tone(b, 0, midi(83), 0.09, 0.8f, 0.05, softSquare);   // B5
+        tone(b, 0, midi(83), 0.09, 0.8f, 0.05, softSquare);     // B5
         tone(b, 0.08, midi(88), 0.32, 0.8f, 0.12, softSquare);  // E6
         return toClip("coin", b, 0.6f);
     }();
@@ -172,52 +173,56 @@ AudioClipPtr music() {
     // headless runs never hear it and the menu need not wait for it.
     constexpr int rate = 22050;
     const double beat = 60.0 / 100, bar = 4 * beat;
-    static AudioClipPtr c = laterClip("music", rate, 8 * bar, [beat, bar] {
-        // Eight bars at 100 beats a minute: C, A minor, F, G, twice, with a
-        // bass on the beats, soft chords, a hi-hat on the off-beats and a
-        // tune drawn from the chord's notes. Notes ring past the loop's end
-        // into its start, so the loop joins seamlessly.
-        Buffer b(rate, 8 * bar, true);
-        const int roots[4] = {48, 45, 41, 43};  // C3, A2, F2, G2
-        const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
-        // Scale steps of the tune within each bar's chord (-1: rest), eighth notes.
-        const int tune[8][8] = {{2, -1, 1, 0, 1, 2, -1, 2}, {0, -1, 1, 2, 1, -1, 0, -1},
-                                {2, 1, 0, -1, 1, 2, 3, -1}, {1, -1, 2, 1, 0, -1, -1, -1},
-                                {0, 1, 2, -1, 3, 2, 1, -1}, {2, -1, 1, -1, 0, 1, 2, -1},
-                                {3, 2, 1, 2, -1, 1, 0, -1}, {1, 2, 1, 0, -1, -1, 0, -1}};
-        auto note = [&](double start, int m, double len, float amp, double decay, float (*wave)(double)) {
-            const long from = long(start * rate), n = long(len * rate);
-            const double f = midi(m);
-            for (long i = 0; i < n; ++i) {
-                double t = double(i) / rate;
-                b.add(from + i, amp * pluck(t, 0.01, decay, len) * wave(f * t));
-            }
-        };
-        Noise noise;
-        for (int k = 0; k < 8; ++k) {
-            const int chord = k % 4;
-            const double t0 = k * bar;
-            for (int q = 0; q < 4; ++q) note(t0 + q * beat, roots[chord] + (q == 2 ? 7 : 0), beat * 0.95, 0.5f, 0.35, triangle);
-            for (int n : chords[chord]) note(t0, n, bar, 0.09f, 1.6, softSquare);
-            for (int e = 0; e < 8; ++e) {
-                int step = tune[k][e];
-                if (step >= 0) {
-                    int m = step < 3 ? chords[chord][step] + 12 : chords[chord][0] + 24;
-                    note(t0 + e * beat / 2, m, beat * 0.9, 0.32f, 0.22, softSquare);
+    static AudioClipPtr c = laterClip(
+        "music", rate, 8 * bar,
+        [beat, bar] {
+            // Eight bars at 100 beats a minute: C, A minor, F, G, twice, with a
+            // bass on the beats, soft chords, a hi-hat on the off-beats and a
+            // tune drawn from the chord's notes. Notes ring past the loop's end
+            // into its start, so the loop joins seamlessly.
+            Buffer b(rate, 8 * bar, true);
+            const int roots[4] = {48, 45, 41, 43};  // C3, A2, F2, G2
+            const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+            // Scale steps of the tune within each bar's chord (-1: rest), eighth notes.
+            const int tune[8][8] = {{2, -1, 1, 0, 1, 2, -1, 2}, {0, -1, 1, 2, 1, -1, 0, -1},
+                                    {2, 1, 0, -1, 1, 2, 3, -1}, {1, -1, 2, 1, 0, -1, -1, -1},
+                                    {0, 1, 2, -1, 3, 2, 1, -1}, {2, -1, 1, -1, 0, 1, 2, -1},
+                                    {3, 2, 1, 2, -1, 1, 0, -1}, {1, 2, 1, 0, -1, -1, 0, -1}};
+            auto note = [&](double start, int m, double len, float amp, double decay, float (*wave)(double)) {
+                const long from = long(start * rate), n = long(len * rate);
+                const double f = midi(m);
+                for (long i = 0; i < n; ++i) {
+                    double t = double(i) / rate;
+                    b.add(from + i, amp * pluck(t, 0.01, decay, len) * wave(f * t));
                 }
-                if (e % 2 == 1) {  // hi-hat: a breath of bright noise
-                    const long from = long((t0 + e * beat / 2) * rate);
-                    float prev = 0;
-                    for (long i = 0; i < long(0.05 * rate); ++i) {
-                        float x = noise.next();
-                        b.add(from + i, 0.06f * float(std::exp(-double(i) / rate / 0.012)) * (x - prev));
-                        prev = x;
+            };
+            Noise noise;
+            for (int k = 0; k < 8; ++k) {
+                const int chord = k % 4;
+                const double t0 = k * bar;
+                for (int q = 0; q < 4; ++q)
+                    note(t0 + q * beat, roots[chord] + (q == 2 ? 7 : 0), beat * 0.95, 0.5f, 0.35, triangle);
+                for (int n : chords[chord]) note(t0, n, bar, 0.09f, 1.6, softSquare);
+                for (int e = 0; e < 8; ++e) {
+                    int step = tune[k][e];
+                    if (step >= 0) {
+                        int m = step < 3 ? chords[chord][step] + 12 : chords[chord][0] + 24;
+                        note(t0 + e * beat / 2, m, beat * 0.9, 0.32f, 0.22, softSquare);
+                    }
+                    if (e % 2 == 1) {  // hi-hat: a breath of bright noise
+                        const long from = long((t0 + e * beat / 2) * rate);
+                        float prev = 0;
+                        for (long i = 0; i < long(0.05 * rate); ++i) {
+                            float x = noise.next();
+                            b.add(from + i, 0.06f * float(std::exp(-double(i) / rate / 0.012)) * (x - prev));
+                            prev = x;
+                        }
                     }
                 }
             }
-        }
-        return b;
-    }, 0.5f);
+            return b;
+        },
+        0.5f);
     return c;
 }
 

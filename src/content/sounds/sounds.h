@@ -20,9 +20,9 @@ AudioClipPtr raceCountdown();  // five seconds: four beeps and the start, as a r
 AudioClipPtr engineLoop();     // loops; raise the source's pitch with the car's speed
 AudioClipPtr coin();
 AudioClipPtr success();
-AudioClipPtr music();          // the background tune, loops
-AudioClipPtr tyreSqueal();     // loops; a sliding tyre
-AudioClipPtr horn();           // loops while the horn is held
+AudioClipPtr music();       // the background tune, loops
+AudioClipPtr tyreSqueal();  // loops; a sliding tyre
+AudioClipPtr horn();        // loops while the horn is held
 
 // Pitch of the engine loop for a car going at `speed` of its `topSpeed`
 // (any unit): idle at 0.7, rising to 2.0 at top speed.

@@ -9,8 +9,7 @@ std::vector<int16_t> toSamples(const Buffer& b, float peak) {
     for (float v : b.s) maxAbs = std::max(maxAbs, std::fabs(v));
     const float k = maxAbs > 0 ? peak / maxAbs : 0;
     std::vector<int16_t> out(b.s.size());
-    for (size_t i = 0; i < b.s.size(); ++i)
-        out[i] = int16_t(std::lround(std::clamp(b.s[i] * k, -1.0f, 1.0f) * 32767));
+    for (size_t i = 0; i < b.s.size(); ++i) out[i] = int16_t(std::lround(std::clamp(b.s[i] * k, -1.0f, 1.0f) * 32767));
     return out;
 }
 

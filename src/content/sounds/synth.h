@@ -18,7 +18,8 @@ struct Buffer {
     std::vector<float> s;
     bool wrap = false;  // writes past the end come round to the start (loops)
 
-    Buffer(int rate_, double seconds, bool wrap_ = false) : rate(rate_), s(frameCount(rate_, seconds), 0.0f), wrap(wrap_) {}
+    Buffer(int rate_, double seconds, bool wrap_ = false)
+        : rate(rate_), s(frameCount(rate_, seconds), 0.0f), wrap(wrap_) {}
     static size_t frameCount(int rate, double seconds) { return size_t(std::lround(seconds * rate)); }
     size_t size() const { return s.size(); }
     void add(long i, float v) {

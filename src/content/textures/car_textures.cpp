@@ -1,7 +1,7 @@
 #include "content/textures/car_textures.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "content/textures/paint.h"
@@ -25,7 +25,8 @@ const Rgba kPaint[kCarColorCount] = {
     rgb(240, 118, 22),   // orange
     rgb(128, 131, 136),  // grey
 };
-const char* const kPaintNames[kCarColorCount] = {"white", "black", "red", "yellow", "green", "blue", "purple", "orange", "grey"};
+const char* const kPaintNames[kCarColorCount] = {"white", "black",  "red",    "yellow", "green",
+                                                 "blue",  "purple", "orange", "grey"};
 
 // How each car's paint is finished: a brightness, a saturation and a grain
 // (metallic flake).
@@ -47,7 +48,8 @@ const Finish kFinish[10] = {
 
 Rgba finishColor(Rgba c, const Finish& f) {
     const float grey = (c.r + c.g + c.b) / 3;
-    Rgba o{grey + (c.r - grey) * f.saturation, grey + (c.g - grey) * f.saturation, grey + (c.b - grey) * f.saturation, 1};
+    Rgba o{grey + (c.r - grey) * f.saturation, grey + (c.g - grey) * f.saturation, grey + (c.b - grey) * f.saturation,
+           1};
     return shade(o, f.brightness);
 }
 
@@ -75,25 +77,25 @@ struct TyreDesign {
 };
 
 const TyreDesign kTyres[kTyreCount] = {
-    {rgb(200, 202, 206), 5, RimKind::Spokes, rgb(225, 226, 230)},    // 0 silver five-spoke
-    {rgb(30, 30, 34), 5, RimKind::Spokes, rgb(60, 60, 66)},          // 1 black five-spoke
-    {rgb(212, 170, 60), 6, RimKind::Spokes, rgb(232, 196, 90)},      // 2 gold six-spoke
-    {rgb(190, 192, 198), 10, RimKind::Spokes, rgb(215, 216, 220)},   // 3 silver ten-spoke
-    {rgb(236, 236, 236), 4, RimKind::Spokes, rgb(250, 250, 250)},    // 4 white rally
-    {rgb(190, 30, 36), 5, RimKind::Spokes, rgb(220, 60, 60)},        // 5 red
-    {rgb(40, 80, 190), 8, RimKind::Spokes, rgb(80, 120, 220)},       // 6 blue eight-spoke
-    {rgb(210, 212, 216), 8, RimKind::Dish, rgb(235, 236, 240)},      // 7 chrome dish
-    {rgb(26, 26, 28), 6, RimKind::Spokes, rgb(200, 30, 30)},         // 8 black with a red lip
-    {rgb(160, 110, 60), 12, RimKind::Mesh, rgb(190, 140, 80)},       // 9 bronze mesh
-    {rgb(195, 197, 202), 5, RimKind::Turbine, rgb(220, 222, 226)},   // 10 silver split star
-    {rgb(40, 150, 70), 6, RimKind::Spokes, rgb(80, 190, 110)},       // 11 green
-    {rgb(240, 130, 30), 3, RimKind::Turbine, rgb(250, 170, 70)},     // 12 orange three-blade
-    {rgb(215, 216, 220), 1, RimKind::WhiteWall, rgb(245, 245, 240)}, // 13 white wall classic
-    {rgb(80, 84, 90), 7, RimKind::Spokes, rgb(110, 114, 120)},       // 14 gunmetal
-    {rgb(120, 50, 170), 5, RimKind::Spokes, rgb(160, 90, 210)},      // 15 purple
-    {rgb(245, 205, 30), 10, RimKind::Spokes, rgb(250, 225, 90)},     // 16 yellow
-    {rgb(24, 24, 26), 14, RimKind::Mesh, rgb(215, 175, 60)},         // 17 carbon with a gold lip
-    {rgb(220, 222, 226), 24, RimKind::Wire, rgb(240, 240, 244)},     // 18 chrome wire
+    {rgb(200, 202, 206), 5, RimKind::Spokes, rgb(225, 226, 230)},     // 0 silver five-spoke
+    {rgb(30, 30, 34), 5, RimKind::Spokes, rgb(60, 60, 66)},           // 1 black five-spoke
+    {rgb(212, 170, 60), 6, RimKind::Spokes, rgb(232, 196, 90)},       // 2 gold six-spoke
+    {rgb(190, 192, 198), 10, RimKind::Spokes, rgb(215, 216, 220)},    // 3 silver ten-spoke
+    {rgb(236, 236, 236), 4, RimKind::Spokes, rgb(250, 250, 250)},     // 4 white rally
+    {rgb(190, 30, 36), 5, RimKind::Spokes, rgb(220, 60, 60)},         // 5 red
+    {rgb(40, 80, 190), 8, RimKind::Spokes, rgb(80, 120, 220)},        // 6 blue eight-spoke
+    {rgb(210, 212, 216), 8, RimKind::Dish, rgb(235, 236, 240)},       // 7 chrome dish
+    {rgb(26, 26, 28), 6, RimKind::Spokes, rgb(200, 30, 30)},          // 8 black with a red lip
+    {rgb(160, 110, 60), 12, RimKind::Mesh, rgb(190, 140, 80)},        // 9 bronze mesh
+    {rgb(195, 197, 202), 5, RimKind::Turbine, rgb(220, 222, 226)},    // 10 silver split star
+    {rgb(40, 150, 70), 6, RimKind::Spokes, rgb(80, 190, 110)},        // 11 green
+    {rgb(240, 130, 30), 3, RimKind::Turbine, rgb(250, 170, 70)},      // 12 orange three-blade
+    {rgb(215, 216, 220), 1, RimKind::WhiteWall, rgb(245, 245, 240)},  // 13 white wall classic
+    {rgb(80, 84, 90), 7, RimKind::Spokes, rgb(110, 114, 120)},        // 14 gunmetal
+    {rgb(120, 50, 170), 5, RimKind::Spokes, rgb(160, 90, 210)},       // 15 purple
+    {rgb(245, 205, 30), 10, RimKind::Spokes, rgb(250, 225, 90)},      // 16 yellow
+    {rgb(24, 24, 26), 14, RimKind::Mesh, rgb(215, 175, 60)},          // 17 carbon with a gold lip
+    {rgb(220, 222, 226), 24, RimKind::Wire, rgb(240, 240, 244)},      // 18 chrome wire
 };
 
 constexpr int kTyreSize = 128;
@@ -109,11 +111,11 @@ Texture makeTyre(int index) {
     // Tread grooves in the corners (the running surface samples them).
     for (int k = 0; k < S; k += 6) rect(img, 0, static_cast<float>(k), static_cast<float>(S), k + 2.f, tread);
     const float c = S / 2.f;
-    circle(img, c, c, 63.5f, rgb(38, 38, 42));           // side wall
-    ring(img, c, c, 58, 62, rgb(48, 48, 52));             // its rounded shoulder
+    circle(img, c, c, 63.5f, rgb(38, 38, 42));  // side wall
+    ring(img, c, c, 58, 62, rgb(48, 48, 52));   // its rounded shoulder
     const float rimR = 44;
     if (d.kind == RimKind::WhiteWall) ring(img, c, c, rimR + 3, rimR + 11, rgb(236, 234, 226));
-    circle(img, c, c, rimR, shade(d.rim, 0.35f));         // the barrel, deep inside
+    circle(img, c, c, rimR, shade(d.rim, 0.35f));  // the barrel, deep inside
     switch (d.kind) {
         case RimKind::Spokes:
             for (int i = 0; i < d.spokes; ++i) {
@@ -126,8 +128,9 @@ Texture makeTyre(int index) {
             for (int i = 0; i < d.spokes * 2; ++i) {
                 const float a = i * kPi / d.spokes;
                 const float a2 = a + 0.35f;
-                const float pts[] = {c + std::cos(a) * 10, c + std::sin(a) * 10, c + std::cos(a) * (rimR - 2),
-                                     c + std::sin(a) * (rimR - 2), c + std::cos(a2) * (rimR - 2), c + std::sin(a2) * (rimR - 2)};
+                const float pts[] = {c + std::cos(a) * 10,          c + std::sin(a) * 10,
+                                     c + std::cos(a) * (rimR - 2),  c + std::sin(a) * (rimR - 2),
+                                     c + std::cos(a2) * (rimR - 2), c + std::sin(a2) * (rimR - 2)};
                 polygon(img, pts, 3, i % 2 ? shade(d.rim, 0.85f) : d.rim);
             }
             break;
@@ -159,7 +162,7 @@ Texture makeTyre(int index) {
             ring(img, c, c, 14, 16, shade(d.rim, 0.7f));
             break;
     }
-    ring(img, c, c, rimR - 4, rimR, d.lip);  // the rim's lip
+    ring(img, c, c, rimR - 4, rimR, d.lip);     // the rim's lip
     circle(img, c, c, 10, shade(d.rim, 0.8f));  // hub
     circle(img, c, c, 6, d.lip);                // centre cap
     for (int i = 0; i < 5; ++i) {               // wheel nuts
@@ -183,7 +186,8 @@ void flames(Image& img, Rgba outer, Rgba inner) {
             const float hgt = H * (0.45f + 0.35f * std::fabs(std::sin(i * 2.3f))) * shrink;
             const float w = W / 9 * 0.8f * shrink;
             const float lean = (i % 2 ? 1 : -1) * w * 0.4f;
-            const float pts[] = {x - w, H, x - w * 0.4f, H - hgt * 0.55f, x + lean, H - hgt, x + w * 0.35f, H - hgt * 0.5f, x + w, H};
+            const float pts[] = {
+                x - w, H, x - w * 0.4f, H - hgt * 0.55f, x + lean, H - hgt, x + w * 0.35f, H - hgt * 0.5f, x + w, H};
             polygon(img, pts, 5, c);
         }
     }
@@ -202,8 +206,8 @@ void star(Image& img, float cx, float cy, float r, Rgba c) {
 
 constexpr int kStyleW = 256, kStyleH = 128;
 std::string styleName(int index) {
-    static const char* const kNames[kStyleCount] = {"none", "stripes", "flames", "number7", "sideband", "checker",
-                                                    "zigzag", "stars", "lightning", "number23", "spots"};
+    static const char* const kNames[kStyleCount] = {"none",   "stripes", "flames",    "number7",  "sideband", "checker",
+                                                    "zigzag", "stars",   "lightning", "number23", "spots"};
     return std::string("style") + std::to_string(index) + "_" + kNames[index];
 }
 
@@ -214,15 +218,12 @@ Texture makeStyle(int index) {
     fill(img, {1, 1, 1, 0});
     const Rgba white = rgb(250, 250, 250), black = rgb(18, 18, 20);
     switch (index) {
-        case 0:
-            break;  // plain paint
-        case 1:     // twin racing stripes
+        case 0: break;  // plain paint
+        case 1:         // twin racing stripes
             rect(img, 0, H * 0.30f, W, H * 0.42f, white);
             rect(img, 0, H * 0.50f, W, H * 0.62f, white);
             break;
-        case 2:
-            flames(img, rgb(235, 70, 20), rgb(255, 210, 40));
-            break;
+        case 2: flames(img, rgb(235, 70, 20), rgb(255, 210, 40)); break;
         case 3:  // a roundel with a 7
             circle(img, W * 0.5f, H * 0.5f, H * 0.42f, white);
             ring(img, W * 0.5f, H * 0.5f, H * 0.37f, H * 0.42f, black);
@@ -235,8 +236,12 @@ Texture makeStyle(int index) {
         case 5:  // a chequered band
             for (int x = 0; x < W; x += 16)
                 for (int y = 0; y < 2; ++y)
-                    if (((x / 16) + y) % 2 == 0) rect(img, static_cast<float>(x), H * 0.55f + y * 16.f, x + 16.f, H * 0.55f + (y + 1) * 16.f, black);
-                    else rect(img, static_cast<float>(x), H * 0.55f + y * 16.f, x + 16.f, H * 0.55f + (y + 1) * 16.f, white);
+                    if (((x / 16) + y) % 2 == 0)
+                        rect(img, static_cast<float>(x), H * 0.55f + y * 16.f, x + 16.f, H * 0.55f + (y + 1) * 16.f,
+                             black);
+                    else
+                        rect(img, static_cast<float>(x), H * 0.55f + y * 16.f, x + 16.f, H * 0.55f + (y + 1) * 16.f,
+                             white);
             break;
         case 6: {  // zigzag
             for (int band = 0; band < 2; ++band) {
@@ -249,7 +254,8 @@ Texture makeStyle(int index) {
             break;
         }
         case 7:  // stars
-            for (int i = 0; i < 5; ++i) star(img, W * (0.12f + i * 0.19f), H * (0.45f + 0.15f * (i % 2)), H * 0.16f, white);
+            for (int i = 0; i < 5; ++i)
+                star(img, W * (0.12f + i * 0.19f), H * (0.45f + 0.15f * (i % 2)), H * 0.16f, white);
             break;
         case 8: {  // a lightning bolt
             const float pts[] = {W * 0.05f, H * 0.55f, W * 0.45f, H * 0.30f, W * 0.42f, H * 0.48f,
@@ -276,7 +282,8 @@ Texture makeStyle(int index) {
 // A texture of the given size and name whose pixels `paint` makes when it
 // is first drawn.
 Texture paintedLater(int w, int h, std::string name, std::function<Texture()> paint) {
-    return Image::later(w, h, std::move(name), [paint = std::move(paint)](Image& img) { img.rgba = std::move(paint()->rgba); });
+    return Image::later(w, h, std::move(name),
+                        [paint = std::move(paint)](Image& img) { img.rgba = std::move(paint()->rgba); });
 }
 
 }  // namespace
@@ -286,7 +293,7 @@ Texture policeLiveryTexture() {
         Texture tex = make(256, 128, "police");
         Image& img = *tex;
         fill(img, {1, 1, 1, 0});
-        rect(img, 0, 128 * 0.62f, 256, 128, rgb(20, 24, 40));        // dark doors below the stripe
+        rect(img, 0, 128 * 0.62f, 256, 128, rgb(20, 24, 40));           // dark doors below the stripe
         rect(img, 0, 128 * 0.50f, 256, 128 * 0.60f, rgb(30, 80, 200));  // the blue stripe
         digits(img, "911", 256 * 0.34f, 128 * 0.12f, 128 * 0.32f, rgb(30, 80, 200));
         return tex;
@@ -299,9 +306,8 @@ const std::vector<Texture>& carColorTextures(int carIndex) {
     static std::vector<std::vector<Texture>> all = [] {
         std::vector<std::vector<Texture>> v(10);
         for (int car = 0; car < 10; ++car)
-            for (int c = 0; c < kCarColorCount; ++c) v[car].push_back(paintedLater(64, 64, paintName(car, c), [car, c] {
-                return makePaint(car, c);
-            }));
+            for (int c = 0; c < kCarColorCount; ++c)
+                v[car].push_back(paintedLater(64, 64, paintName(car, c), [car, c] { return makePaint(car, c); }));
         return v;
     }();
     return all.at(static_cast<size_t>(std::clamp(carIndex, 0, 9)));

@@ -69,15 +69,16 @@ void fill(Image& img, Rgba c) {
 
 void fillWith(Image& img, const std::function<Rgba(float, float)>& f) {
     for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            set(img, x, y, f((x + 0.5f) / img.width, (y + 0.5f) / img.height));
+        for (int x = 0; x < img.width; ++x) set(img, x, y, f((x + 0.5f) / img.width, (y + 0.5f) / img.height));
 }
 
 void rect(Image& img, float x0, float y0, float x1, float y1, Rgba c) {
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
-    const int ix0 = std::max(0, static_cast<int>(std::floor(x0))), ix1 = std::min(img.width - 1, static_cast<int>(std::ceil(x1)));
-    const int iy0 = std::max(0, static_cast<int>(std::floor(y0))), iy1 = std::min(img.height - 1, static_cast<int>(std::ceil(y1)));
+    const int ix0 = std::max(0, static_cast<int>(std::floor(x0))),
+              ix1 = std::min(img.width - 1, static_cast<int>(std::ceil(x1)));
+    const int iy0 = std::max(0, static_cast<int>(std::floor(y0))),
+              iy1 = std::min(img.height - 1, static_cast<int>(std::ceil(y1)));
     for (int y = iy0; y <= iy1; ++y)
         for (int x = ix0; x <= ix1; ++x) {
             // Coverage of the pixel square by the rectangle.
@@ -90,8 +91,10 @@ void rect(Image& img, float x0, float y0, float x1, float y1, Rgba c) {
 void circle(Image& img, float cx, float cy, float r, Rgba c) { ring(img, cx, cy, -1, r, c); }
 
 void ring(Image& img, float cx, float cy, float r0, float r1, Rgba c) {
-    const int x0 = std::max(0, static_cast<int>(cx - r1 - 1)), x1 = std::min(img.width - 1, static_cast<int>(cx + r1 + 1));
-    const int y0 = std::max(0, static_cast<int>(cy - r1 - 1)), y1 = std::min(img.height - 1, static_cast<int>(cy + r1 + 1));
+    const int x0 = std::max(0, static_cast<int>(cx - r1 - 1)),
+              x1 = std::min(img.width - 1, static_cast<int>(cx + r1 + 1));
+    const int y0 = std::max(0, static_cast<int>(cy - r1 - 1)),
+              y1 = std::min(img.height - 1, static_cast<int>(cy + r1 + 1));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
@@ -130,11 +133,13 @@ void polygon(Image& img, const float* xy, int count, Rgba c) {
             for (int i = 0; i < count; ++i) {
                 const float ax = xy[i * 2], ay = xy[i * 2 + 1];
                 const float bx = xy[((i + 1) % count) * 2], by = xy[((i + 1) % count) * 2 + 1];
-                if ((ay <= sy && by > sy) || (by <= sy && ay > sy)) xs.push_back(ax + (sy - ay) / (by - ay) * (bx - ax));
+                if ((ay <= sy && by > sy) || (by <= sy && ay > sy))
+                    xs.push_back(ax + (sy - ay) / (by - ay) * (bx - ax));
             }
             std::sort(xs.begin(), xs.end());
             for (size_t k = 0; k + 1 < xs.size(); k += 2)
-                for (int x = std::max(0, static_cast<int>(xs[k])); x <= std::min(img.width - 1, static_cast<int>(xs[k + 1])); ++x) {
+                for (int x = std::max(0, static_cast<int>(xs[k]));
+                     x <= std::min(img.width - 1, static_cast<int>(xs[k + 1])); ++x) {
                     const float l = std::max(static_cast<float>(x), xs[k]), r = std::min(x + 1.f, xs[k + 1]);
                     if (r > l) cover[x] += (r - l) / 4;
                 }

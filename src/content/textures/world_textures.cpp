@@ -14,7 +14,7 @@ using namespace paint;
 namespace {
 
 // Makes the texture on first use and keeps it.
-#define MIVREL_ONCE(...)                          \
+#define MIVREL_ONCE(...)                              \
     static const Texture kTex = [] { __VA_ARGS__ }(); \
     return kTex
 
@@ -37,7 +37,7 @@ Texture roadTexture() {
         Texture t = asphaltImage("road", 12);
         Image& img = *t;
         const Rgba white = rgb(235, 235, 230), yellow = rgb(240, 200, 40);
-        rect(img, 5, 0, 8, 128, white);       // edge lines
+        rect(img, 5, 0, 8, 128, white);  // edge lines
         rect(img, 120, 0, 123, 128, white);
         rect(img, 62.5f, 0, 65.5f, 64, yellow);  // centre dashes
         return t;
@@ -97,7 +97,8 @@ Texture sidewalkTexture() {
     MIVREL_ONCE({
         Texture t = make(128, 128, "sidewalk");
         Image& img = *t;
-        fillWith(img, [](float u, float v) { return shade(rgb(178, 176, 170), 0.92f + 0.12f * tilingNoise(u, v, 8, 41)); });
+        fillWith(img,
+                 [](float u, float v) { return shade(rgb(178, 176, 170), 0.92f + 0.12f * tilingNoise(u, v, 8, 41)); });
         for (int k = 0; k <= 128; k += 64) {
             rect(img, static_cast<float>(k) - 1, 0, static_cast<float>(k) + 1, 128, rgb(130, 128, 124));
             rect(img, 0, static_cast<float>(k) - 1, 128, static_cast<float>(k) + 1, rgb(130, 128, 124));
@@ -110,7 +111,8 @@ Texture sidewalkTexture() {
 Texture concreteTexture() {
     MIVREL_ONCE({
         Texture t = make(128, 128, "concrete");
-        fillWith(*t, [](float u, float v) { return shade(rgb(150, 150, 146), 0.94f + 0.08f * tilingNoise(u, v, 6, 51)); });
+        fillWith(*t,
+                 [](float u, float v) { return shade(rgb(150, 150, 146), 0.94f + 0.08f * tilingNoise(u, v, 6, 51)); });
         grain(*t, 0.025f, 52);
         return t;
     });
@@ -153,7 +155,9 @@ Texture hazardTexture() {
 Texture barrierTexture() {
     MIVREL_ONCE({
         Texture t = make(64, 64, "barrier");
-        fillWith(*t, [](float u, float) { return static_cast<int>(u * 4) % 2 == 0 ? rgb(210, 30, 30) : rgb(240, 240, 240); });
+        fillWith(*t, [](float u, float) {
+            return static_cast<int>(u * 4) % 2 == 0 ? rgb(210, 30, 30) : rgb(240, 240, 240);
+        });
         return t;
     });
 }
@@ -182,7 +186,8 @@ Texture facadeTexture(int variant) {
             if (L.brick)
                 for (int row = 0; row < 16; ++row) {
                     rect(img, 0, row * 4.f, 64, row * 4.f + 0.7f, shade(L.wall, 0.75f));
-                    for (int k = (row % 2) * 4; k < 64; k += 8) rect(img, static_cast<float>(k), row * 4.f, k + 0.7f, row * 4.f + 4, shade(L.wall, 0.75f));
+                    for (int k = (row % 2) * 4; k < 64; k += 8)
+                        rect(img, static_cast<float>(k), row * 4.f, k + 0.7f, row * 4.f + 4, shade(L.wall, 0.75f));
                 }
             const float w = 64 * L.winW, h = 64 * L.winH;
             const float x0 = 32 - w / 2, y0 = 26 - h / 2;
@@ -190,7 +195,7 @@ Texture facadeTexture(int variant) {
             // Glass with a brighter reflection towards the top.
             for (int y = static_cast<int>(y0); y < static_cast<int>(y0 + h); ++y)
                 rect(img, x0, static_cast<float>(y), x0 + w, y + 1.f, shade(L.glass, 1.25f - 0.5f * (y - y0) / h));
-            rect(img, x0 + w / 2 - 0.6f, y0, x0 + w / 2 + 0.6f, y0 + h, L.frame);  // mullion
+            rect(img, x0 + w / 2 - 0.6f, y0, x0 + w / 2 + 0.6f, y0 + h, L.frame);          // mullion
             rect(img, x0 - 3, y0 + h + 2, x0 + w + 3, y0 + h + 4, shade(L.frame, 0.85f));  // sill
             grain(img, 0.03f, 70 + i);
             v.push_back(t);
@@ -214,9 +219,9 @@ Texture shopFrontTexture() {
         Texture t = make(64, 64, "shopfront");
         Image& img = *t;
         fill(img, rgb(60, 60, 66));
-        rect(img, 2, 14, 62, 60, rgb(120, 160, 190));   // the window
-        rect(img, 0, 0, 64, 12, rgb(200, 50, 40));      // the sign band
-        rect(img, 2, 20, 62, 26, rgb(170, 200, 220));    // a reflection
+        rect(img, 2, 14, 62, 60, rgb(120, 160, 190));  // the window
+        rect(img, 0, 0, 64, 12, rgb(200, 50, 40));     // the sign band
+        rect(img, 2, 20, 62, 26, rgb(170, 200, 220));  // a reflection
         rect(img, 30, 14, 34, 60, rgb(60, 60, 66));
         return t;
     });
@@ -225,7 +230,8 @@ Texture shopFrontTexture() {
 Texture barkTexture() {
     MIVREL_ONCE({
         Texture t = make(32, 32, "bark");
-        fillWith(*t, [](float u, float v) { return shade(rgb(100, 72, 46), 0.8f + 0.35f * tilingNoise(u * 4, v, 4, 91)); });
+        fillWith(*t,
+                 [](float u, float v) { return shade(rgb(100, 72, 46), 0.8f + 0.35f * tilingNoise(u * 4, v, 4, 91)); });
         return t;
     });
 }

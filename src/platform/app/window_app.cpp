@@ -1,7 +1,7 @@
 #include "platform/app/window_app.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,8 +11,8 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/graphics_preset.h"
 #include "platform/services/library_messages.h"
-#include "platform/storage/settings_store.h"
 #include "platform/services/screen_capture.h"
+#include "platform/storage/settings_store.h"
 #include "platform/ui/ui_draw.h"
 
 namespace mivrel {
@@ -40,8 +40,8 @@ struct WindowApp::Impl {
     Uint64 lastFrameStart = 0;
 
     void applyPreset(Engine& engine) {
-        const int want = std::clamp(engine.settings().getInt(kGraphicsPresetKey, defaultPreset), 0,
-                                    kGraphicsPresetCount - 1);
+        const int want =
+            std::clamp(engine.settings().getInt(kGraphicsPresetKey, defaultPreset), 0, kGraphicsPresetCount - 1);
         if (want != preset) {
             preset = want;
             const GraphicsPreset& p = graphicsPreset(preset);
@@ -86,9 +86,7 @@ struct WindowApp::Impl {
         SDL_GL_GetDrawableSize(window, &dw, &dh);
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT:
-                    engine.requestQuit();
-                    continue;
+                case SDL_QUIT: engine.requestQuit(); continue;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
                     if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
@@ -103,8 +101,7 @@ struct WindowApp::Impl {
                         continue;
                     }
                     break;
-                default:
-                    break;
+                default: break;
             }
             // Input scales mouse positions from window points to these pixels.
             InputSystem::get().handleSdlEvent(e, dw, dh);
@@ -132,13 +129,15 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
     for (int attempt = 0; attempt < 2 && !im.gl; ++attempt) {
         im.gles = attempt == 1;
         SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, im.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            im.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, im.gles ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         if (im.window) SDL_DestroyWindow(im.window);
-        im.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        im.window =
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!im.window) continue;
         im.gl = SDL_GL_CreateContext(im.window);
     }
@@ -226,8 +225,8 @@ uint64_t WindowApp::run(Engine& engine, const RunOptions& opt) {
         const double dt = fixedStep ? *opt.frameTime : std::clamp((now - last) / freq, 0.0, kMaxFrameSeconds);
         last = now;
         // The last frame of a limited run is known before it runs.
-        const bool lastFrame = frames + 1 >= frameLimit ||
-                               (!fixedStep && opt.seconds && gameSeconds + dt >= *opt.seconds - 1e-9);
+        const bool lastFrame =
+            frames + 1 >= frameLimit || (!fixedStep && opt.seconds && gameSeconds + dt >= *opt.seconds - 1e-9);
         if (!frame(engine, static_cast<float>(dt), lastFrame ? opt.screenshotPath : std::string())) continue;
         ++frames;
         gameSeconds += dt;

@@ -20,7 +20,8 @@ class WindowApp {
 public:
     // Opens the window; nullptr (with `error`) if there is no display or no
     // GL context can be had, so the caller can run headless instead.
-    static std::unique_ptr<WindowApp> open(const std::string& title, int width, int height, std::string* error = nullptr);
+    static std::unique_ptr<WindowApp> open(const std::string& title, int width, int height,
+                                           std::string* error = nullptr);
     ~WindowApp();
 
     // Runs frames until a limit of `opt` is reached, the game asks to quit

@@ -328,7 +328,6 @@ void AudioSource::play() {
 }
 
 void AudioSource::startChannel() {
-
     Mix_Chunk* chunk = gDevice.chunkFor(clip);
     const bool resampled = loop || clampedPitch(pitch) != 1.0f;
     gDevice.ensureTables();

@@ -10,8 +10,8 @@
 namespace mivrel {
 
 namespace {
-const char* const kSlotNames[DrivingKeys::kSlots] = {"accelerate", "brake", "steerright", "steerleft", "handbrake",
-                                                     "lights",     "camera", "horn",      "recover"};
+const char* const kSlotNames[DrivingKeys::kSlots] = {"accelerate", "brake",  "steerright", "steerleft", "handbrake",
+                                                     "lights",     "camera", "horn",       "recover"};
 bool isKey(const InputCode& c) { return c.kind == InputKind::Key; }
 }  // namespace
 
@@ -83,7 +83,8 @@ std::vector<InputCode> DrivingKeys::fromText(const std::string& text) {
         else if (word.rfind("a-", 0) == 0) kind = InputKind::PadAxisNegative, skip = 2;
         else continue;  // a word we do not know: left out
         const std::string digits = word.substr(skip);
-        if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         const long long v = std::stoll(digits);
         if (v > 0x7fffffff) continue;
         out.push_back({kind, int(v)});
@@ -109,8 +110,7 @@ DrivingKeys DrivingKeys::load(const SettingsStore& store) {
 }
 
 void DrivingKeys::save(SettingsStore& store) const {
-    for (int i = 0; i < kSlots; ++i)
-        store.setString(std::string("keys.") + kSlotNames[i], toText(all(Slot(i))));
+    for (int i = 0; i < kSlots; ++i) store.setString(std::string("keys.") + kSlotNames[i], toText(all(Slot(i))));
 }
 
 DrivingKeys DrivingKeys::current() { return Engine::exists() ? load(Engine::get().settings()) : defaults(); }

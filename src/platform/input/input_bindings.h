@@ -90,11 +90,11 @@ public:
 
     // The driving controls: pedal, steering, handbrake, lights, camera.
     struct Driving {
-        std::function<void()> accelerate, brake, pedalRelease;  // up, down, nothing2
+        std::function<void()> accelerate, brake, pedalRelease;      // up, down, nothing2
         std::function<void()> steerRight, steerLeft, steerRelease;  // right, left, nothing1
-        std::function<void()> handbrakeOn, handbrakeOff;  // breakin, breakout
-        std::function<void()> lights;  // headlights
-        std::function<void()> camera;  // next camera distance
+        std::function<void()> handbrakeOn, handbrakeOff;            // breakin, breakout
+        std::function<void()> lights;                               // headlights
+        std::function<void()> camera;                               // next camera distance
         std::function<void()> hornOn, hornOff;
         std::function<void()> recover;  // the car back on its wheels on a road
     };

@@ -45,7 +45,8 @@ void InputSystem::handleSdlEvent(const SDL_Event& e, int windowW, int windowH) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;  // touches come as fingers
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                break;  // touches come as fingers
             toPixels(e.button.windowID, e.button.x, e.button.y, x, y);
             e.type == SDL_MOUSEBUTTONDOWN ? pointerDown(-1, x, y) : pointerUp(-1, x, y);
             break;
@@ -67,12 +68,8 @@ void InputSystem::handleSdlEvent(const SDL_Event& e, int windowW, int windowH) {
         case SDL_KEYDOWN:
             if (!e.key.repeat) keyDown(e.key.keysym.sym);
             break;
-        case SDL_KEYUP:
-            keyUp(e.key.keysym.sym);
-            break;
-        case SDL_CONTROLLERDEVICEADDED:
-            SDL_GameControllerOpen(e.cdevice.which);
-            break;
+        case SDL_KEYUP: keyUp(e.key.keysym.sym); break;
+        case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(e.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (SDL_GameController* c = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(c);
             queue_.push_back({Event::LoseAll, 1});
@@ -83,16 +80,14 @@ void InputSystem::handleSdlEvent(const SDL_Event& e, int windowW, int windowH) {
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            controllerButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
-            break;
+        case SDL_CONTROLLERBUTTONUP: controllerButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN); break;
         case SDL_WINDOWEVENT:
             // Keys let go while another window has the focus never arrive.
             // Either pauses a game in play.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) focusLost();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                focusLost();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -65,36 +65,24 @@ void InputSystem::handle(const Event& e, SceneManager& scenes, int w, int h) {
             lastDevice_ = Device::Pointer;
             onPointerDown(e, scenes, w, h);
             break;
-        case Event::PointerMove:
-            onPointerMove(e);
-            break;
-        case Event::PointerUp:
-            onPointerUp(e);
-            break;
+        case Event::PointerMove: onPointerMove(e); break;
+        case Event::PointerUp: onPointerUp(e); break;
         case Event::KeyDown:
             lastDevice_ = Device::Keyboard;
             if (e.id == SDLK_ESCAPE || e.id == SDLK_AC_BACK) back_ = true;
             if (e.id == SDLK_ESCAPE) pause_ = true;
             press(InputCode::key(e.id));
             break;
-        case Event::KeyUp:
-            unpress(InputCode::key(e.id));
-            break;
+        case Event::KeyUp: unpress(InputCode::key(e.id)); break;
         case Event::PadButtonDown:
             lastDevice_ = Device::Controller;
             if (e.id == SDL_CONTROLLER_BUTTON_BACK) back_ = true;
             if (e.id == SDL_CONTROLLER_BUTTON_START) pause_ = true;
             press(InputCode::padButton(e.id));
             break;
-        case Event::PadButtonUp:
-            unpress(InputCode::padButton(e.id));
-            break;
-        case Event::PadAxis:
-            onPadAxis(e);
-            break;
-        case Event::LoseAll:
-            onLoseAll(e);
-            break;
+        case Event::PadButtonUp: unpress(InputCode::padButton(e.id)); break;
+        case Event::PadAxis: onPadAxis(e); break;
+        case Event::LoseAll: onLoseAll(e); break;
     }
     if (e.kind >= Event::KeyDown) applyBindings(scenes);
 }
@@ -246,8 +234,16 @@ float InputSystem::axis(const std::string& name) const {
     if (auto it = scripted_.find(name); it != scripted_.end() && it->second != 0) return it->second;
     auto keys = [&](std::initializer_list<int> plus, std::initializer_list<int> minus) {
         float v = 0;
-        for (int k : plus) if (isDown(InputCode::key(k))) { v += 1; break; }
-        for (int k : minus) if (isDown(InputCode::key(k))) { v -= 1; break; }
+        for (int k : plus)
+            if (isDown(InputCode::key(k))) {
+                v += 1;
+                break;
+            }
+        for (int k : minus)
+            if (isDown(InputCode::key(k))) {
+                v -= 1;
+                break;
+            }
         return v;
     };
     if (name == "Horizontal") {

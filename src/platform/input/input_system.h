@@ -108,7 +108,17 @@ private:
     InputSystem() = default;
 
     struct Event {
-        enum Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, PadAxis, PadButtonDown, PadButtonUp, LoseAll } kind;
+        enum Kind {
+            PointerDown,
+            PointerUp,
+            PointerMove,
+            KeyDown,
+            KeyUp,
+            PadAxis,
+            PadButtonDown,
+            PadButtonUp,
+            LoseAll
+        } kind;
         int id = 0;
         float x = 0, y = 0;
     };

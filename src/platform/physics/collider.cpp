@@ -59,7 +59,7 @@ void appendBox(const Transform& t, Vec3 c, Vec3 half, std::vector<Vec3>& verts, 
         Vec3 n;
     };
     static const Face faces[6] = {
-        {0, 1, 3, 2, {0, 0, -1}}, {4, 5, 7, 6, {0, 0, 1}}, {0, 2, 6, 4, {-1, 0, 0}},
+        {0, 1, 3, 2, {0, 0, -1}}, {4, 5, 7, 6, {0, 0, 1}},  {0, 2, 6, 4, {-1, 0, 0}},
         {1, 3, 7, 5, {1, 0, 0}},  {0, 1, 5, 4, {0, -1, 0}}, {2, 3, 7, 6, {0, 1, 0}},
     };
     Vec3 s = t.lossyScale();
@@ -184,8 +184,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::makeShape(Vec3 k, bool dynamic) 
     }
     auto tm = std::make_unique<btTriangleMesh>();
     for (size_t i = 0; i < idx.size(); i += 3)
-        tm->addTriangle(bt(scale(pts[idx[i]], k)), bt(scale(pts[idx[i + 1]], k)),
-                        bt(scale(pts[idx[i + 2]], k)));
+        tm->addTriangle(bt(scale(pts[idx[i]], k)), bt(scale(pts[idx[i + 1]], k)), bt(scale(pts[idx[i + 2]], k)));
     return std::make_unique<OwnedMeshShape>(std::move(tm));
 }
 

@@ -36,10 +36,10 @@ class Collider : public Component {
 public:
     ~Collider() override;
 
-    bool enabled = true;     // switched off: out of the world, no events
+    bool enabled = true;  // switched off: out of the world, no events
     bool isTrigger = false;
-    Vec3 center{};           // offset of the shape in the object's own frame
-    int layer = 0;           // 0..31, for raycast masks
+    Vec3 center{};  // offset of the shape in the object's own frame
+    int layer = 0;  // 0..31, for raycast masks
     float friction = 0.6f;
     float bounciness = 0.0f;
 
@@ -110,8 +110,8 @@ protected:
 class MeshCollider : public Collider {
 public:
     MeshPtr mesh;
-    std::vector<Vec3> vertices;    // used when mesh is null
-    std::vector<uint32_t> indices; // three per triangle
+    std::vector<Vec3> vertices;     // used when mesh is null
+    std::vector<uint32_t> indices;  // three per triangle
     void appendWorldTriangles(std::vector<Vec3>& verts, std::vector<int>& tris) const override;
 
 protected:

@@ -13,9 +13,9 @@ class Rigidbody;
 
 // One point of contact, seen from the side that receives the event.
 struct ContactPoint {
-    Vec3 point;                       // world position, halfway between the two surfaces
-    Vec3 normal;                      // out of the other side's surface, towards this side
-    float separation = 0;             // negative while the two overlap
+    Vec3 point;                         // world position, halfway between the two surfaces
+    Vec3 normal;                        // out of the other side's surface, towards this side
+    float separation = 0;               // negative while the two overlap
     Collider* thisCollider = nullptr;   // this side's collider at the point (a child of a compound body)
     Collider* otherCollider = nullptr;  // the other side's collider at the point
 };
@@ -24,10 +24,10 @@ struct ContactPoint {
 // side. One Collision per pair of bodies (or static colliders) per physics
 // step, holding every contact point of that pair.
 struct Collision {
-    Collider* collider = nullptr;      // the other side's collider at the first contact
-    Rigidbody* rigidbody = nullptr;    // the other side's body; nullptr for static geometry
-    GameObject* gameObject = nullptr;  // the other body's object, else the other collider's object
-    Vec3 relativeVelocity;             // this side's velocity minus the other's, at the first contact
+    Collider* collider = nullptr;        // the other side's collider at the first contact
+    Rigidbody* rigidbody = nullptr;      // the other side's body; nullptr for static geometry
+    GameObject* gameObject = nullptr;    // the other body's object, else the other collider's object
+    Vec3 relativeVelocity;               // this side's velocity minus the other's, at the first contact
     std::vector<ContactPoint> contacts;  // empty on exit
 };
 

@@ -98,9 +98,7 @@ struct PhysicsWorld::Impl {
     }
 
     // ------------------------------------------------------------ placing
-    static bool wanted(const ColliderRec& r) {
-        return r.c->enabled && r.active && !r.c->gameObject().destroyed();
-    }
+    static bool wanted(const ColliderRec& r) { return r.c->enabled && r.active && !r.c->gameObject().destroyed(); }
     static bool wanted(const BodyRec& b) { return b.active && !b.rb->gameObject().destroyed(); }
 
     BodyRec* resolveOwner(Collider& c) {
@@ -117,9 +115,7 @@ struct PhysicsWorld::Impl {
         return bt(t.position() + q * b.rb->centerOfMass, q);
     }
     // A child collider's shape pose in its body's centre-of-mass frame.
-    static btTransform childPose(const BodyRec& b, const Collider& c) {
-        return bodyPose(b).inverse() * shapePose(c);
-    }
+    static btTransform childPose(const BodyRec& b, const Collider& c) { return bodyPose(b).inverse() * shapePose(c); }
 
     void leavePlace(ColliderRec& r) {
         if (r.place == Place::None) return;
@@ -220,7 +216,8 @@ struct PhysicsWorld::Impl {
         b.freeze = (rb.freezePositionX << 0) | (rb.freezePositionY << 1) | (rb.freezePositionZ << 2) |
                    (rb.freezeRotationX << 3) | (rb.freezeRotationY << 4) | (rb.freezeRotationZ << 5);
 
-        int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        int flags =
+            body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
         if (b.kinematic) {
             body.setMassProps(0, btVector3(0, 0, 0));
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -233,8 +230,10 @@ struct PhysicsWorld::Impl {
         body.setCollisionFlags(flags);
         body.updateInertiaTensor();
         body.setDamping(dampingFor(rb.drag, lastDt), dampingFor(rb.angularDrag, lastDt));
-        body.setLinearFactor(btVector3(rb.freezePositionX ? 0 : 1, rb.freezePositionY ? 0 : 1, rb.freezePositionZ ? 0 : 1));
-        body.setAngularFactor(btVector3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1, rb.freezeRotationZ ? 0 : 1));
+        body.setLinearFactor(
+            btVector3(rb.freezePositionX ? 0 : 1, rb.freezePositionY ? 0 : 1, rb.freezePositionZ ? 0 : 1));
+        body.setAngularFactor(
+            btVector3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1, rb.freezeRotationZ ? 0 : 1));
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setActivationState(DISABLE_DEACTIVATION);
         btTransform pose = bodyPose(b);
@@ -255,8 +254,8 @@ struct PhysicsWorld::Impl {
         const Rigidbody& rb = *b.rb;
         unsigned freeze = (rb.freezePositionX << 0) | (rb.freezePositionY << 1) | (rb.freezePositionZ << 2) |
                           (rb.freezeRotationX << 3) | (rb.freezeRotationY << 4) | (rb.freezeRotationZ << 5);
-        return rb.mass != b.mass || rb.isKinematic != b.kinematic || !(rb.centerOfMass == b.com) ||
-               rb.drag != b.drag || rb.angularDrag != b.angularDrag || rb.useGravity != b.gravity || freeze != b.freeze;
+        return rb.mass != b.mass || rb.isKinematic != b.kinematic || !(rb.centerOfMass == b.com) || rb.drag != b.drag ||
+               rb.angularDrag != b.angularDrag || rb.useGravity != b.gravity || freeze != b.freeze;
     }
 
     // ------------------------------------------------------------- sync
@@ -301,8 +300,8 @@ struct PhysicsWorld::Impl {
         const bool moved = pv != r.poseVersion;
         // Nearly every collider of a scene stands still and unchanged:
         // leave it at that as cheaply as possible.
-        if (want && !moved && !r.ownerDirty && r.place != Place::None &&
-            c.isTrigger == (r.place == Place::Trigger) && c.shapeKey() == r.shapeKey)
+        if (want && !moved && !r.ownerDirty && r.place != Place::None && c.isTrigger == (r.place == Place::Trigger) &&
+            c.shapeKey() == r.shapeKey)
             return;
         if (want && (moved || r.ownerDirty)) {
             r.resolvedOwner = resolveOwner(c);

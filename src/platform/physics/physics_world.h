@@ -65,8 +65,8 @@ public:
 
     // The nearest collider hit by the ray within maxDistance, as the world
     // stood after the last step. `direction` need not be normalized.
-    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
-                 uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore) const;
+    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, uint32_t layerMask = kAllLayers,
+                 QueryTriggers triggers = QueryTriggers::Ignore) const;
 
     // Runs before the wheels of every step, in (order, registration) order.
     class StepHook {
@@ -84,9 +84,9 @@ public:
     void collectStaticTriangles(std::vector<Vec3>& verts, std::vector<int>& tris);
 
     uint64_t stepCount() const;
-    int bodyCount() const;      // bodies in the simulation
-    int staticCount() const;    // static colliders in the simulation
-    int triggerCount() const;   // triggers in the simulation
+    int bodyCount() const;     // bodies in the simulation
+    int staticCount() const;   // static colliders in the simulation
+    int triggerCount() const;  // triggers in the simulation
 
     btDiscreteDynamicsWorld& bulletWorld();
 

@@ -65,7 +65,9 @@ void Rigidbody::addForce(Vec3 f, ForceMode mode) {
         case ForceMode::Force: b->applyCentralForce(bt(f)); break;
         case ForceMode::Acceleration: b->applyCentralForce(bt(f * massOf(*b))); break;
         case ForceMode::Impulse: b->applyCentralImpulse(bt(f)); break;
-        case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + bt(f) * b->getLinearFactor()); break;
+        case ForceMode::VelocityChange:
+            b->setLinearVelocity(b->getLinearVelocity() + bt(f) * b->getLinearFactor());
+            break;
     }
 }
 

@@ -40,7 +40,7 @@ public:
     float angularDrag = 0.05f;  // the same for turning
     bool useGravity = true;
     bool isKinematic = false;
-    Vec3 centerOfMass{};        // in the object's own frame; not derived from the colliders
+    Vec3 centerOfMass{};  // in the object's own frame; not derived from the colliders
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
     bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
 

@@ -94,11 +94,11 @@ float invEffectiveMass(const btRigidBody& b, const btVector3& r, const btVector3
 struct Contact {
     Wheel* w = nullptr;
     btVector3 point, normal, fwd, side;
-    btVector3 rel, relLat;      // from the body's centre of mass: at the contact, and where sideways grip acts
+    btVector3 rel, relLat;          // from the body's centre of mass: at the contact, and where sideways grip acts
     btRigidBody* ground = nullptr;  // a moving body under the wheel
     btVector3 groundRel;
     Collider* groundCollider = nullptr;
-    float load = 0;             // suspension force, N
+    float load = 0;  // suspension force, N
     float massLong = 0, massSide = 0;
     float driveImp = 0, brakeCap = 0, gripImp = 0, slideImp = 0;
     bool locked = false;
@@ -250,7 +250,8 @@ struct WheelStep {
     // Casts the wheel's ray. On the ground, the suspension pushes the body up
     // and the contact, ready for the grip solver, is returned in `c`; in the air
     // the wheel spins free and the result is false.
-    static bool touchDown(btRigidBody& body, const BodyFrame& f, WheelRec& rec, btCollisionWorld& world, float dt, Contact& c) {
+    static bool touchDown(btRigidBody& body, const BodyFrame& f, WheelRec& rec, btCollisionWorld& world, float dt,
+                          Contact& c) {
         Wheel& w = *rec.w;
         const float radius = std::max(0.01f, w.radius);
         const float travel = std::max(0.0f, w.suspensionDistance);

@@ -28,7 +28,7 @@ struct BodyRec;
 struct WheelRec;
 struct WheelStep;
 void stepBodyWheels(BodyRec& b, btCollisionWorld& world, float dt);
-}
+}  // namespace physics_detail
 
 struct WheelHit {
     Vec3 point;
@@ -54,10 +54,10 @@ public:
     float spring = 25000;             // N per metre of compression
     float damper = 2600;              // N per m/s of compression speed
     Vec3 center{};
-    float grip = 1.1f;                // friction coefficient of the rolling tyre
-    float slideGrip = 0.55f;          // coefficient of a locked, sliding tyre
-    float sideStiffness = 0.9f;       // share of the sideways slip removed per step (0..1)
-    float rollingResistance = 0.015f; // coefficient of rolling resistance
+    float grip = 1.1f;                 // friction coefficient of the rolling tyre
+    float slideGrip = 0.55f;           // coefficient of a locked, sliding tyre
+    float sideStiffness = 0.9f;        // share of the sideways slip removed per step (0..1)
+    float rollingResistance = 0.015f;  // coefficient of rolling resistance
     // Height at which the sideways grip acts, as a share of the way from the
     // body's centre of mass (0) to the ground (1): lower keeps the car flat.
     float rollInfluence = 0.15f;
@@ -90,7 +90,7 @@ private:
     bool grounded_ = false;
     bool locked_ = false;
     float rpm_ = 0;
-    float spinDegrees_ = 0;     // accumulated turn about the axle
+    float spinDegrees_ = 0;  // accumulated turn about the axle
     float compression_ = 0;
     float suspensionLength_ = -1;  // mount to wheel centre, last step (-1: not stepped yet)
     WheelHit hit_;

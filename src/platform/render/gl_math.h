@@ -34,8 +34,8 @@ struct Mat4 {
     float at(int row, int col) const { return m[col * 4 + row]; }
 
     Mat4 operator*(const Mat4& o) const;
-    Vec3 transformPoint(Vec3 p) const;       // w = 1, no divide
-    Vec3 transformDirection(Vec3 d) const;   // w = 0
+    Vec3 transformPoint(Vec3 p) const;      // w = 1, no divide
+    Vec3 transformDirection(Vec3 d) const;  // w = 0
     // Point through a projective matrix, with the divide by w.
     Vec3 project(Vec3 p) const;
     // Inverse of a matrix made of rotation, translation and positive scale.

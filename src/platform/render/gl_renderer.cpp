@@ -223,10 +223,8 @@ struct GlRenderer::Impl {
         glUniform3f(p["uSunColor"], l.sunColor.x, l.sunColor.y, l.sunColor.z);
         glUniform3f(p["uAmbient"], l.ambient.x, l.ambient.y, l.ambient.z);
         glUniform3f(p["uFogColor"], l.fogColor.x, l.fogColor.y, l.fogColor.z);
-        if (fog)
-            glUniform2f(p["uFog"], l.fogStart, l.fogEnd);
-        else
-            glUniform2f(p["uFog"], 1e7f, 2e7f);
+        if (fog) glUniform2f(p["uFog"], l.fogStart, l.fogEnd);
+        else glUniform2f(p["uFog"], 1e7f, 2e7f);
         glUniform1i(p["uTex"], 0);
     }
 
@@ -236,10 +234,8 @@ struct GlRenderer::Impl {
         glUniform1f(p["uSpecular"], specular);
         if (doubleSided == cullOn) {
             cullOn = !doubleSided;
-            if (cullOn)
-                glEnable(GL_CULL_FACE);
-            else
-                glDisable(GL_CULL_FACE);
+            if (cullOn) glEnable(GL_CULL_FACE);
+            else glDisable(GL_CULL_FACE);
         }
     }
 
@@ -301,7 +297,8 @@ struct GlRenderer::Impl {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
 
-        for (Program* p : {&litCutout, &litGloss, &litGlossPlain, &litPlain, &lit}) setCommonUniforms(*p, viewProj, camPos, light, fog);
+        for (Program* p : {&litCutout, &litGloss, &litGlossPlain, &litPlain, &lit})
+            setCommonUniforms(*p, viewProj, camPos, light, fog);
         glVertexAttrib4f(3, 1, 1, 1, 1);
 
         // Opaque dynamic renderers and transparent ones, culled.
@@ -322,14 +319,12 @@ struct GlRenderer::Impl {
             static const Material kDefault;
             for (size_t i = 0; i < gm->submeshes.size(); ++i) {
                 if (gm->submeshes[i].count == 0) continue;
-                const Material* m = r->materials.empty() ? &kDefault : &r->materials[std::min(i, r->materials.size() - 1)];
+                const Material* m =
+                    r->materials.empty() ? &kDefault : &r->materials[std::min(i, r->materials.size() - 1)];
                 DrawItem item{gm, static_cast<int>(i), m, model, dist, mirrored};
-                if (m->transparent || m->color.a < 0.999f)
-                    transparent.push_back(item);
-                else if (m->alphaCutout)
-                    cutout.push_back(item);
-                else
-                    opaque.push_back(item);
+                if (m->transparent || m->color.a < 0.999f) transparent.push_back(item);
+                else if (m->alphaCutout) cutout.push_back(item);
+                else opaque.push_back(item);
             }
         }
         // Solid things in draw order, near first within it, so the depth
@@ -369,7 +364,8 @@ struct GlRenderer::Impl {
                     const uint32_t first = b.pieces[k].first;
                     uint32_t end = first + b.pieces[k].count;
                     ++k;
-                    while (k < b.pieces.size() && b.pieces[k].first == end && pieceVisible(b.pieces[k], frustum, camPos, drawDist)) {
+                    while (k < b.pieces.size() && b.pieces[k].first == end &&
+                           pieceVisible(b.pieces[k], frustum, camPos, drawDist)) {
                         end += b.pieces[k].count;
                         runBounds.add(b.pieces[k].bounds);
                         ++k;
@@ -388,7 +384,8 @@ struct GlRenderer::Impl {
         for (const SolidDraw& d : solids) {
             const bool isCutout = d.item ? d.item->material->alphaCutout : d.batch->look.cutout;
             const float gloss = d.item ? d.item->material->specular : d.batch->look.specular;
-            const bool textured = d.item ? usesTexture(d.item->material->mainTexture) : usesTexture(d.batch->look.texture);
+            const bool textured =
+                d.item ? usesTexture(d.item->material->mainTexture) : usesTexture(d.batch->look.texture);
             Program& p = programFor(isCutout, gloss, textured);
             if (&p != current) {
                 glUseProgram(p.id);
@@ -409,7 +406,8 @@ struct GlRenderer::Impl {
             applyLook(p, b.look.unlit, b.look.doubleSided, b.look.specular, cullOn);
             glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
             glBindVertexArray(b.vao);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(d.first) * 4));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(size_t(d.first) * 4));
             ++stats->drawCalls;
             stats->triangles += static_cast<int>(d.count) / 3;
         }
@@ -475,8 +473,8 @@ struct GlRenderer::Impl {
                 const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
                 const int order[6] = {0, 1, 2, 0, 2, 3};
                 for (int k : order)
-                    v.insert(v.end(), {c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], ps->color.r, ps->color.g,
-                                       ps->color.b, a});
+                    v.insert(v.end(),
+                             {c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], ps->color.r, ps->color.g, ps->color.b, a});
                 ++stats->particles;
             }
         }
@@ -485,10 +483,8 @@ struct GlRenderer::Impl {
         glUniformMatrix4fv(particle["uViewProj"], 1, GL_FALSE, viewProj.m.data());
         glUniform3f(particle["uCamPos"], camPos.x, camPos.y, camPos.z);
         glUniform3f(particle["uFogColor"], light.fogColor.x, light.fogColor.y, light.fogColor.z);
-        if (fog)
-            glUniform2f(particle["uFog"], light.fogStart, light.fogEnd);
-        else
-            glUniform2f(particle["uFog"], 1e7f, 2e7f);
+        if (fog) glUniform2f(particle["uFog"], light.fogStart, light.fogEnd);
+        else glUniform2f(particle["uFog"], 1e7f, 2e7f);
         glUniform1i(particle["uTex"], 0);
         glBindTexture(GL_TEXTURE_2D, particleTex);
         glBindVertexArray(dynVao);
@@ -520,7 +516,8 @@ struct GlRenderer::Impl {
         for (const UiQuad& q : list.quads) {
             // The canvas counts v downwards; textures are stored bottom-up.
             const float u0 = q.u0, u1 = q.u1, v0 = 1 - q.v0, v1 = 1 - q.v1;
-            const float c[4][4] = {{q.x0, q.y0, u0, v0}, {q.x1, q.y0, u1, v0}, {q.x1, q.y1, u1, v1}, {q.x0, q.y1, u0, v1}};
+            const float c[4][4] = {
+                {q.x0, q.y0, u0, v0}, {q.x1, q.y0, u1, v0}, {q.x1, q.y1, u1, v1}, {q.x0, q.y1, u0, v1}};
             const int order[6] = {0, 1, 2, 0, 2, 3};
             for (int k : order)
                 v.insert(v.end(), {c[k][0], c[k][1], c[k][2], c[k][3], q.color.r, q.color.g, q.color.b, q.color.a});

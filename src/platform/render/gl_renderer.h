@@ -49,8 +49,8 @@ public:
         int cellsRebuilt = 0;
         int particles = 0;
         int uiQuads = 0;
-        int texturesUploaded = 0;  // this frame
-        int meshesUploaded = 0;    // this frame
+        int texturesUploaded = 0;           // this frame
+        int meshesUploaded = 0;             // this frame
         int viewWidth = 0, viewHeight = 0;  // pixels the 3D view was drawn at
     };
     const Stats& stats() const { return stats_; }

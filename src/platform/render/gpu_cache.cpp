@@ -117,11 +117,9 @@ GLuint GpuCache::uploadImage(const Image& img, GLuint existing) {
     // mesh texture coordinates expect.
     std::vector<uint8_t> flipped(img.rgba.size());
     const size_t row = static_cast<size_t>(img.width) * 4;
-    for (int y = 0; y < img.height; ++y)
-        std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
+    for (int y = 0; y < img.height; ++y) std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 flipped.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -134,8 +132,7 @@ GLuint GpuCache::uploadImage(const Image& img, GLuint existing) {
 
 GLuint GpuCache::texture(const Texture& t) {
     if (t) t->painted();
-    if (!t || t->width <= 0 || t->height <= 0 ||
-        t->rgba.size() != static_cast<size_t>(t->width) * t->height * 4)
+    if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() != static_cast<size_t>(t->width) * t->height * 4)
         return white_;
     auto it = textures_.find(t.get());
     if (it != textures_.end()) {
@@ -189,8 +186,7 @@ void GpuCache::uploadMesh(GpuMesh& g, const Mesh& m) {
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);

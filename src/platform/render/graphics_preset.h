@@ -19,10 +19,10 @@ namespace mivrel {
 
 struct GraphicsPreset {
     const char* name;
-    float renderScale;    // of the window's pixels, each way
-    float minScale;       // the governor goes no lower
-    float drawDistance;   // metres; beyond it nothing is drawn (the fog ends sooner in most scenes)
-    bool particles;       // smoke, dust and sparks
+    float renderScale;   // of the window's pixels, each way
+    float minScale;      // the governor goes no lower
+    float drawDistance;  // metres; beyond it nothing is drawn (the fog ends sooner in most scenes)
+    bool particles;      // smoke, dust and sparks
 };
 
 constexpr const char* kGraphicsPresetKey = "graphicspreset";
@@ -41,9 +41,9 @@ bool isSoftwareRenderer(const std::string& glRenderer);
 // last frames, so one slow frame (a scene change) does not move it.
 class RenderScaleGovernor {
 public:
-    static constexpr int kWindow = 30;       // frames looked at
-    static constexpr float kStep = 0.1f;     // scale change per move
-    static constexpr float kRoom = 0.7f;     // up again below this share of the budget
+    static constexpr int kWindow = 30;    // frames looked at
+    static constexpr float kStep = 0.1f;  // scale change per move
+    static constexpr float kRoom = 0.7f;  // up again below this share of the budget
 
     void setPreset(const GraphicsPreset& p);
     void setBudgetMs(float ms) { budgetMs_ = ms; }

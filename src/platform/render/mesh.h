@@ -15,7 +15,7 @@ struct Mesh {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
-    std::vector<Color> colors;  // optional, one per position: multiplies the material's colour
+    std::vector<Color> colors;                     // optional, one per position: multiplies the material's colour
     std::vector<std::vector<uint32_t>> submeshes;  // triangle index lists
     uint64_t version = 0;                          // bump after changing the data
 

@@ -57,9 +57,8 @@ void MeshBuilder::box(Vec3 c, Vec3 size, BoxUv uv, unsigned faces) {
         Vec3 n, up;
     };
     const FaceDef defs[6] = {
-        {kPosX, {1, 0, 0}, {0, 1, 0}}, {kNegX, {-1, 0, 0}, {0, 1, 0}},
-        {kPosY, {0, 1, 0}, {0, 0, 1}}, {kNegY, {0, -1, 0}, {0, 0, -1}},
-        {kPosZ, {0, 0, 1}, {0, 1, 0}}, {kNegZ, {0, 0, -1}, {0, 1, 0}},
+        {kPosX, {1, 0, 0}, {0, 1, 0}},   {kNegX, {-1, 0, 0}, {0, 1, 0}}, {kPosY, {0, 1, 0}, {0, 0, 1}},
+        {kNegY, {0, -1, 0}, {0, 0, -1}}, {kPosZ, {0, 0, 1}, {0, 1, 0}},  {kNegZ, {0, 0, -1}, {0, 1, 0}},
     };
     for (const FaceDef& f : defs) {
         if (!(faces & f.bit)) continue;
@@ -80,12 +79,12 @@ void MeshBuilder::taperedBox(Vec3 c, Vec3 s, float ix, float iF, float iB) {
     const Vec3 b2{c.x + h.x, c.y - h.y, c.z + h.z}, b3{c.x - h.x, c.y - h.y, c.z + h.z};
     const Vec3 t0{c.x - h.x + ix, c.y + h.y, c.z - h.z + iB}, t1{c.x + h.x - ix, c.y + h.y, c.z - h.z + iB};
     const Vec3 t2{c.x + h.x - ix, c.y + h.y, c.z + h.z - iF}, t3{c.x - h.x + ix, c.y + h.y, c.z + h.z - iF};
-    quad(t0, t3, t2, t1);        // top
-    quad(b3, b0, b1, b2);        // bottom
-    quad(b2, t2, t3, b3);        // front (+z): seen from the front, x runs right to left
-    quad(b0, t0, t1, b1);        // back (-z)
-    quad(b1, t1, t2, b2);        // right (+x)
-    quad(b3, t3, t0, b0);        // left (-x)
+    quad(t0, t3, t2, t1);  // top
+    quad(b3, b0, b1, b2);  // bottom
+    quad(b2, t2, t3, b3);  // front (+z): seen from the front, x runs right to left
+    quad(b0, t0, t1, b1);  // back (-z)
+    quad(b1, t1, t2, b2);  // right (+x)
+    quad(b3, t3, t0, b0);  // left (-x)
 }
 
 void MeshBuilder::cylinder(Vec3 c, Vec3 axis, float r, float len, int seg, Vec2 sMin, Vec2 sMax, bool caps) {
@@ -133,10 +132,8 @@ void MeshBuilder::cylinder(Vec3 c, Vec3 axis, float r, float len, int seg, Vec2 
         for (int i = 0; i < seg; ++i) {
             const uint32_t a = centre, b = centre + 1 + i, d = centre + 2 + i;
             const Vec3 fn = cross(mesh_.positions[b] - mesh_.positions[a], mesh_.positions[d] - mesh_.positions[a]);
-            if (dot(fn, xf_.transformDirection(n)) >= 0)
-                indices(a, b, d);
-            else
-                indices(a, d, b);
+            if (dot(fn, xf_.transformDirection(n)) >= 0) indices(a, b, d);
+            else indices(a, d, b);
         }
     }
 }
@@ -149,10 +146,10 @@ void MeshBuilder::wedge(Vec3 c, Vec3 s) {
     const Vec3 lt{c.x - h.x, y1, c.z + h.z}, rt{c.x + h.x, y1, c.z + h.z};  // top of the high end
     const float slope = std::sqrt(s.z * s.z + s.y * s.y);
     quad(lb, lt, rt, rb, {0, 0}, {1, slope / std::max(0.01f, s.x)});  // the slope (up side)
-    quad(rf, rt, lt, lf);                                               // the high end's face
-    quad(lf, lb, rb, rf);                                               // bottom
-    triangle(rb, rt, rf);                                               // right side
-    triangle(lf, lt, lb);                                               // left side
+    quad(rf, rt, lt, lf);                                             // the high end's face
+    quad(lf, lb, rb, rf);                                             // bottom
+    triangle(rb, rt, rf);                                             // right side
+    triangle(lf, lt, lb);                                             // left side
 }
 
 void MeshBuilder::cone(Vec3 base, float r, float height, int seg) {

@@ -51,8 +51,8 @@ public:
     // A cylinder along `axis` (unit) through `center`: side and both caps.
     // Caps map the texture as a disc (uv 0..1 over the cap's square); the
     // side maps the band `sideUv` (u around, v along the axis).
-    void cylinder(Vec3 center, Vec3 axis, float radius, float length, int segments,
-                  Vec2 sideUvMin = {0, 0}, Vec2 sideUvMax = {1, 1}, bool caps = true);
+    void cylinder(Vec3 center, Vec3 axis, float radius, float length, int segments, Vec2 sideUvMin = {0, 0},
+                  Vec2 sideUvMax = {1, 1}, bool caps = true);
     // A ramp: a wedge rising along +z from height 0 to `size.y`.
     void wedge(Vec3 center, Vec3 size);
     // A cone or pyramid with `segments` sides standing on `base` (trees).

@@ -24,8 +24,9 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(int w, int h, std::st
     c->h_ = h;
     EGLContext ctx = EGL_NO_CONTEXT;
     if (api == Api::DesktopThenGles && eglBindAPI(EGL_OPENGL_API)) {
-        const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        const EGLint attrs[] = {
+            EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+            EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
         ctx = eglCreateContext(dpy, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attrs);
     }
     if (ctx == EGL_NO_CONTEXT && eglBindAPI(EGL_OPENGL_ES_API)) {
@@ -57,7 +58,8 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(int w, int h, std::st
 
 void OffscreenContext::makeCurrent() {
     if (!display_ || !context_) return;
-    eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_));
+    eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                   static_cast<EGLContext>(context_));
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 

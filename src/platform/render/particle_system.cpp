@@ -84,9 +84,9 @@ void ParticleSystem::simulate(float dt) {
         const float t = clampf(p.age / p.life, 0.f, 1.f);
         p.size = startSize * (1 + (endSize - 1) * t);
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.life; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
+        particles_.end());
 }
 
 }  // namespace mivrel

@@ -19,13 +19,13 @@ namespace mivrel {
 // texture of one renderer's material changes that object only.
 struct Material {
     Color color{1, 1, 1, 1};
-    Texture mainTexture;              // null: plain colour
+    Texture mainTexture;                  // null: plain colour
     std::map<std::string, float> floats;  // named properties, e.g. the sky's "_Rotation"
-    bool unlit = false;               // sky, lights, UI-like effects
+    bool unlit = false;                   // sky, lights, UI-like effects
     bool transparent = false;
-    float specular = 0;               // 0 matte .. 1 glossy (car paint, glass)
-    bool doubleSided = false;         // thin sheets seen from both sides (signs, leaves)
-    bool alphaCutout = false;         // texels with alpha below one half are not drawn (decals)
+    float specular = 0;        // 0 matte .. 1 glossy (car paint, glass)
+    bool doubleSided = false;  // thin sheets seen from both sides (signs, leaves)
+    bool alphaCutout = false;  // texels with alpha below one half are not drawn (decals)
     // Among solid things, higher draws later. Wide ground that roads and
     // pavements lie on draws last, so only what shows of it is shaded.
     int drawOrder = 0;
@@ -44,8 +44,8 @@ public:
     std::vector<Material> materials;  // one per submesh
     bool enabled = true;              // hidden when false
     bool castShadows = true;
-    bool isStatic = false;            // never moves: may be batched
-    int layer = 0;                    // 0..31: cameras whose cullingMask has this bit draw it
+    bool isStatic = false;  // never moves: may be batched
+    int layer = 0;          // 0..31: cameras whose cullingMask has this bit draw it
 
     Material& material() { return materials.at(0); }
 
@@ -114,13 +114,13 @@ public:
     float startSpeed = 5;
     float startSize = 0.5f;
     float lifetime = 1.0f;
-    float rate = 30;          // particles per second while playing
-    float spreadDegrees = 25; // cone around the object's forward
-    float gravity = 0.5f;     // fraction of 9.81 m/s^2 pulling particles down
-    bool looping = true;      // false: stops by itself after `duration` seconds
-    float duration = 1.0f;    // emitting time of a non-looping effect
-    int burst = 0;            // particles thrown at once by play()
-    float endSize = 2.0f;     // size at the end of a particle's life, times startSize
+    float rate = 30;           // particles per second while playing
+    float spreadDegrees = 25;  // cone around the object's forward
+    float gravity = 0.5f;      // fraction of 9.81 m/s^2 pulling particles down
+    bool looping = true;       // false: stops by itself after `duration` seconds
+    float duration = 1.0f;     // emitting time of a non-looping effect
+    int burst = 0;             // particles thrown at once by play()
+    float endSize = 2.0f;      // size at the end of a particle's life, times startSize
     int maxParticles = 500;
 
     ~ParticleSystem() override;

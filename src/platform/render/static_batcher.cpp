@@ -135,7 +135,8 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
             // Vertices of this submesh only, renumbered.
             std::unordered_map<uint32_t, uint32_t> remap;
             remap.reserve(idx.size());
-            const uint8_t cr = toByte(mat.color.r), cg = toByte(mat.color.g), cb = toByte(mat.color.b), ca = toByte(mat.color.a);
+            const uint8_t cr = toByte(mat.color.r), cg = toByte(mat.color.g), cb = toByte(mat.color.b),
+                          ca = toByte(mat.color.a);
             auto vertexOf = [&](uint32_t i) {
                 auto [pos, fresh] = remap.emplace(i, static_cast<uint32_t>(batch->vertices.size()));
                 if (fresh) {
@@ -148,7 +149,8 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
                     if (hasColors) {
                         const Color& vc = mesh.colors[i];
                         batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, toByte(mat.color.r * vc.r),
-                                                   toByte(mat.color.g * vc.g), toByte(mat.color.b * vc.b), toByte(mat.color.a * vc.a)});
+                                                   toByte(mat.color.g * vc.g), toByte(mat.color.b * vc.b),
+                                                   toByte(mat.color.a * vc.a)});
                     } else {
                         batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, cr, cg, cb, ca});
                     }
@@ -170,10 +172,10 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
             if (piece.count == 0) continue;
             // The same renderer's next submesh of this look joins its piece.
             if (!batch->pieces.empty() && batch->pieces.back().first + batch->pieces.back().count == piece.first &&
-                batch->pieces.back().bounds.min == piece.bounds.min && batch->pieces.back().bounds.max == piece.bounds.max)
+                batch->pieces.back().bounds.min == piece.bounds.min &&
+                batch->pieces.back().bounds.max == piece.bounds.max)
                 batch->pieces.back().count += piece.count;
-            else
-                batch->pieces.push_back(piece);
+            else batch->pieces.push_back(piece);
         }
         cell.bounds.add(c.worldBounds);
     }

@@ -29,8 +29,9 @@ bool Behaviour::isInvoking(const std::string& name) const {
 bool Behaviour::isInvoking() const { return !pending_.empty(); }
 
 void Behaviour::cancelInvoke(const std::string& name) {
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [&](const PendingCall& c) { return c.name == name; }),
-                   pending_.end());
+    pending_.erase(
+        std::remove_if(pending_.begin(), pending_.end(), [&](const PendingCall& c) { return c.name == name; }),
+        pending_.end());
 }
 
 void Behaviour::cancelInvoke() { pending_.clear(); }

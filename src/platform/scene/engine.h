@@ -28,9 +28,9 @@ struct Time {
     // How fast game time runs: 0 while the game is paused (no physics step,
     // no game time passes, delayed calls wait), 1 normally.
     float timeScale = 1;
-    float deltaTime = 0;         // frame time; the step time inside fixedUpdate
-    float unscaledDeltaTime = 0; // frame time
-    double time = 0;             // game seconds since start
+    float deltaTime = 0;          // frame time; the step time inside fixedUpdate
+    float unscaledDeltaTime = 0;  // frame time
+    double time = 0;              // game seconds since start
     uint64_t frameCount = 0;
     bool inFixedStep = false;
 };

@@ -40,13 +40,9 @@ Vec3 Transform::lossyScale() const {
     return scale(parent_->lossyScale(), localScale_);
 }
 
-void Transform::setPosition(Vec3 p) {
-    setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
-}
+void Transform::setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
 
-void Transform::setRotation(Quat q) {
-    setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q);
-}
+void Transform::setRotation(Quat q) { setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
     setPosition(p);
@@ -128,8 +124,7 @@ uint64_t Transform::poseVersion() const {
 
 // --------------------------------------------------------------- GameObject
 
-GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 

@@ -22,9 +22,9 @@ public:
 
     // Engine-side notifications (physics and renderers use them; scripts use
     // the Behaviour hooks instead).
-    virtual void onAttached() {}                 // right after it was added
+    virtual void onAttached() {}                                 // right after it was added
     virtual void onActiveChanged(bool active) { (void)active; }  // active-in-hierarchy changed
-    virtual void onDetached() {}                 // just before it is destroyed
+    virtual void onDetached() {}                                 // just before it is destroyed
 
     // True for components whose notifications reach nothing outside their
     // own scene (the physics pieces: the physics world is the scene's).

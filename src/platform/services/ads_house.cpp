@@ -137,8 +137,8 @@ bool HouseAdService::open(Ad* ad, bool rewardedKind) {
         content.paint = nullptr;
     }
     // Nobody to pay the reward: no promise of one.
-    const bool promise = rewardedKind && video_ && static_cast<Ad*>(video_.get()) == ad &&
-                         video_->onAdRewarded.handlerCount() > 0;
+    const bool promise =
+        rewardedKind && video_ && static_cast<Ad*>(video_.get()) == ad && video_->onAdRewarded.handlerCount() > 0;
     card_ = Card{};
     card_.ad = strong;
     card_.rewardedKind = promise;

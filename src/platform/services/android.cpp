@@ -1,7 +1,7 @@
 #include "platform/services/android.h"
 
-#include <SDL_misc.h>
 #include <fcntl.h>
+#include <SDL_misc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "platform/services/library_messages.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
+#include <SDL.h>
 
 #include <cstdarg>
 #include <cstdio>

@@ -70,8 +70,7 @@ bool writePng(const std::filesystem::path& path, const Image& image) {
         return false;
     std::vector<uint8_t> bytes;
     bytes.reserve(image.rgba.size() / 2);
-    if (!stbi_write_png_to_func(appendBytes, &bytes, image.width, image.height, 4, image.rgba.data(),
-                                image.width * 4))
+    if (!stbi_write_png_to_func(appendBytes, &bytes, image.width, image.height, 4, image.rgba.data(), image.width * 4))
         return false;
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);

@@ -45,8 +45,7 @@ std::string languageFromLocale(std::string_view locale) {
     while (end < locale.size() && isAsciiLetter(locale[end])) ++end;
     // The code must end the string or be followed by a territory, codeset
     // or modifier separator.
-    if (end < locale.size() && locale[end] != '_' && locale[end] != '-' && locale[end] != '.' &&
-        locale[end] != '@')
+    if (end < locale.size() && locale[end] != '_' && locale[end] != '-' && locale[end] != '.' && locale[end] != '@')
         return {};
     std::string code(locale.substr(0, end));
     for (char& c : code) c = static_cast<char>(c | 0x20);

@@ -80,16 +80,15 @@ void appendUtf8(std::string& out, char32_t cp) {
 bool isDiacritic(char32_t c) {
     return (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 ||
            (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E4) || c == 0x06E7 || c == 0x06E8 ||
-           (c >= 0x06EA && c <= 0x06ED) || (c >= 0xFE70 && c <= 0xFE72) || c == 0xFE74 ||
-           (c >= 0xFE76 && c <= 0xFE7F);
+           (c >= 0x06EA && c <= 0x06ED) || (c >= 0xFE70 && c <= 0xFE72) || c == 0xFE74 || (c >= 0xFE76 && c <= 0xFE7F);
 }
 
 // Invisible characters that only steer the layout; once the text is in
 // visual order they have done their work, and a font may draw them as boxes.
 // U+FEFF is also what the lam-alef ligature leaves where the alef was.
 bool isLayoutControl(char32_t c) {
-    return c == 0x061C || c == 0x200C || c == 0x200D || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == FRIBIDI_CHAR_FILL;
+    return c == 0x061C || c == 0x200C || c == 0x200D || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == FRIBIDI_CHAR_FILL;
 }
 
 FriBidiParType strongDirection(const std::vector<FriBidiCharType>& types) {
@@ -123,8 +122,7 @@ bool shapeLine(Line& line) {
 
     const FriBidiFlags flags = FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC;
     fribidi_shape(flags, levels.data(), len, joining.data(), str.data());
-    if (!fribidi_reorder_line(flags, line.types.data(), len, 0, base, levels.data(), str.data(), nullptr))
-        return false;
+    if (!fribidi_reorder_line(flags, line.types.data(), len, 0, base, levels.data(), str.data(), nullptr)) return false;
 
     line.text.assign(str.begin(), str.end());
     return true;

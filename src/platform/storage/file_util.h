@@ -18,8 +18,7 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::vector<ui
 // The whole file, or nothing if it cannot be opened or read. Only regular
 // files are read (a FIFO, a device or a directory gives nothing, at once);
 // files larger than `maxBytes` are refused.
-std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path,
-                                                  size_t maxBytes = 64u << 20);
+std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path, size_t maxBytes = 64u << 20);
 
 // The game's data directory: $XDG_DATA_HOME/mivrel/files, or
 // ~/.local/share/mivrel/files when XDG_DATA_HOME is unset or empty.

@@ -44,7 +44,9 @@ std::string Node::typeName() const {
     const ArrayNode& a = *asArray();
     std::string element;
     switch (a.elementType.binaryType) {
-        case BinaryType::Primitive: element = std::string("System.") + primitiveTypeName(*a.elementType.primitive); break;
+        case BinaryType::Primitive:
+            element = std::string("System.") + primitiveTypeName(*a.elementType.primitive);
+            break;
         case BinaryType::String: element = "System.String"; break;
         case BinaryType::Object: element = "System.Object"; break;
         case BinaryType::SystemClass:
@@ -425,7 +427,8 @@ private:
         if (withLibrary) {
             int32_t libId = i32();
             auto it = doc_->libraries.find(libId);
-            if (it == doc_->libraries.end()) fail("class " + name + " names an unknown library " + std::to_string(libId));
+            if (it == doc_->libraries.end())
+                fail("class " + name + " names an unknown library " + std::to_string(libId));
             library = it->second;
         }
         ClassNode& c = newNode<ClassNode>(id);
@@ -444,7 +447,8 @@ private:
         int32_t metadataId = i32();
         auto it = objects_.find(metadataId);
         const ClassNode* meta = it == objects_.end() ? nullptr : it->second->asClass();
-        if (!meta) fail("an object reuses the class of " + std::to_string(metadataId) + ", which is not a class read before");
+        if (!meta)
+            fail("an object reuses the class of " + std::to_string(metadataId) + ", which is not a class read before");
         charge(meta->memberNames.size());
         size_t copied = meta->name.size() + meta->libraryName.size();
         for (const std::string& n : meta->memberNames) copied += n.size();
@@ -711,7 +715,8 @@ std::vector<uint8_t> writeClass(const std::string& className, const std::string&
         out.u8(static_cast<uint8_t>(m.kind == WriteMember::Kind::Int32Array ? BinaryType::PrimitiveArray
                                                                             : BinaryType::Primitive));
     for (const WriteMember& m : members)
-        out.u8(static_cast<uint8_t>(m.kind == WriteMember::Kind::Boolean ? PrimitiveType::Boolean : PrimitiveType::Int32));
+        out.u8(
+            static_cast<uint8_t>(m.kind == WriteMember::Kind::Boolean ? PrimitiveType::Boolean : PrimitiveType::Int32));
     out.i32(kLibraryId);
 
     // Member values; arrays get ids in the order they are first referenced.

@@ -101,9 +101,9 @@ struct Node;
 struct Value {
     enum class Kind { Null, Primitive, Node };
     Kind kind = Kind::Null;
-    Primitive primitive;          // Kind::Primitive
-    const Node* node = nullptr;   // Kind::Node (resolved)
-    int32_t refId = 0;            // Kind::Node: the id it was named by
+    Primitive primitive;         // Kind::Primitive
+    const Node* node = nullptr;  // Kind::Node (resolved)
+    int32_t refId = 0;           // Kind::Node: the id it was named by
 
     bool isNull() const { return kind == Kind::Null; }
 };
@@ -139,7 +139,7 @@ struct ClassNode : Node {
     std::string name;
     std::string libraryName;  // empty for system classes
     bool systemClass = false;
-    bool hasTypes = false;    // member types were written
+    bool hasTypes = false;  // member types were written
     std::vector<std::string> memberNames;
     std::vector<MemberType> memberTypes;  // empty unless hasTypes
     std::vector<Value> values;            // one per member name
@@ -152,10 +152,10 @@ struct ArrayNode : Node {
     ArrayNode() : Node(Kind::Array) {}
     enum class Shape : uint8_t { Single, Jagged, Rectangular, SingleOffset, JaggedOffset, RectangularOffset };
     Shape shape = Shape::Single;
-    std::vector<int32_t> lengths;       // one per dimension
-    std::vector<int32_t> lowerBounds;   // offset shapes only
+    std::vector<int32_t> lengths;      // one per dimension
+    std::vector<int32_t> lowerBounds;  // offset shapes only
     MemberType elementType;
-    uint32_t length = 0;                // number of elements (product of lengths)
+    uint32_t length = 0;  // number of elements (product of lengths)
 
     // Elements of primitive type are kept packed: fixed-size types as their
     // little-endian bytes, Char and Decimal as text.

@@ -153,8 +153,8 @@ struct FontSystem::Impl {
         if (chosen < 0) {
             // No fontconfig (or nothing it knows): the usual Debian and Android places.
             const char* paths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                   "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-                                   "/system/fonts/DroidSans.ttf", "/system/fonts/Roboto-Regular.ttf"};
+                                   "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "/system/fonts/DroidSans.ttf",
+                                   "/system/fonts/Roboto-Regular.ttf"};
             for (const char* p : paths)
                 if (std::filesystem::exists(p) && (chosen = openFace(p, 0)) >= 0) break;
         }
@@ -264,7 +264,8 @@ struct FontSystem::Impl {
 
         GlyphInfo g;
         g.missing = missing;
-        if (setSize(r.face, px) && FT_Load_Glyph(faces[r.face].face, r.index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
+        if (setSize(r.face, px) &&
+            FT_Load_Glyph(faces[r.face].face, r.index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
             FT_GlyphSlot slot = faces[r.face].face->glyph;
             if (r.embolden) FT_GlyphSlot_Embolden(slot);
             if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
@@ -275,7 +276,8 @@ struct FontSystem::Impl {
                 g.width = int(bm.width);
                 g.height = int(bm.rows);
                 int x = 0, y = 0;
-                if (g.width > 0 && g.height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY && atlas.place(g.width, g.height, x, y)) {
+                if (g.width > 0 && g.height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY &&
+                    atlas.place(g.width, g.height, x, y)) {
                     atlas.write(x, y, g.width, g.height, bm.buffer, bm.pitch);
                     g.drawable = true;
                     g.atlasX = x;

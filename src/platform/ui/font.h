@@ -27,13 +27,13 @@ struct GlyphInfo {
     int width = 0, height = 0;
     int atlasX = 0, atlasY = 0;  // top-left corner of its pixels in the atlas (which may grow,
                                  // so texture coordinates are made from the atlas's final size)
-    bool missing = false;   // no installed font has this character
+    bool missing = false;        // no installed font has this character
 };
 
 struct LineMetrics {
-    float ascender = 0;   // pixels above the baseline
-    float descender = 0;  // pixels below the baseline (positive)
-    float lineHeight = 0; // baseline to baseline at line spacing 1
+    float ascender = 0;    // pixels above the baseline
+    float descender = 0;   // pixels below the baseline (positive)
+    float lineHeight = 0;  // baseline to baseline at line spacing 1
 };
 
 class FontSystem {

@@ -17,13 +17,23 @@ struct Color {
     constexpr bool operator==(const Color&) const = default;
 };
 
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text : public Component {
 public:
-    std::string text;            // UTF-8, drawn left to right as stored
+    std::string text;  // UTF-8, drawn left to right as stored
     Color color{1, 1, 1, 1};
-    int fontSize = 28;           // pixels at the 1280x720 reference canvas
+    int fontSize = 28;  // pixels at the 1280x720 reference canvas
     TextAlign alignment = TextAlign::MiddleCenter;
     // Factor of the font's line height between lines; a negative factor
     // draws each following line above the one before.

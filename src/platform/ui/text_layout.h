@@ -12,8 +12,8 @@
 namespace mivrel {
 
 struct PlacedGlyph {
-    ScreenRect rect;                  // window pixels
-    int atlasX = 0, atlasY = 0;       // its pixels in the glyph atlas
+    ScreenRect rect;             // window pixels
+    int atlasX = 0, atlasY = 0;  // its pixels in the glyph atlas
     int width = 0, height = 0;
     int line = 0;
 };

@@ -58,9 +58,15 @@ public:
     std::function<void()> onRelease;
     bool interactable = true;
 
-    void click() { if (interactable && onClick) onClick(); }
-    void press() { if (interactable && onPress) onPress(); }
-    void release() { if (interactable && onRelease) onRelease(); }
+    void click() {
+        if (interactable && onClick) onClick();
+    }
+    void press() {
+        if (interactable && onPress) onPress();
+    }
+    void release() {
+        if (interactable && onRelease) onRelease();
+    }
     bool pressed = false;  // held by a pointer right now
 
     // A held button that goes away (hidden or destroyed) is let go by its

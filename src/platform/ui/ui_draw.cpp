@@ -52,7 +52,8 @@ void addImage(UiDrawList& list, const UiImage& img, const ScreenRect& r, float s
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-            list.quads.push_back({tex, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], img.color, false});
+            list.quads.push_back(
+                {tex, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], img.color, false});
         }
 }
 
@@ -102,10 +103,9 @@ UiDrawList buildUiDrawList(SceneManager& scenes, int screenW, int screenH) {
         if (UiImage* img = e.object->getComponent<UiImage>()) {
             const Button* b = e.object->getComponent<Button>();
             if (b && b->pressed)
-                addImage(list, pressedLook(*img), inset(e.screen, kPressedInset * std::min(e.screen.width(), e.screen.height())),
-                         scale);
-            else
-                addImage(list, *img, e.screen, scale);
+                addImage(list, pressedLook(*img),
+                         inset(e.screen, kPressedInset * std::min(e.screen.width(), e.screen.height())), scale);
+            else addImage(list, *img, e.screen, scale);
         }
         if (Text* t = e.object->getComponent<Text>()) addText(list, pending, *t, e.screen, scale);
     }

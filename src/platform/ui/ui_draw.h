@@ -12,11 +12,11 @@ namespace mivrel {
 class SceneManager;
 
 struct UiQuad {
-    Texture texture;            // null: plain colour
+    Texture texture;                       // null: plain colour
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, top-left origin
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // texture coordinates, v down
-    Color color{1, 1, 1, 1};    // multiplies the texture
-    bool alphaTexture = false;  // texture holds coverage in its alpha only (glyph atlases)
+    Color color{1, 1, 1, 1};               // multiplies the texture
+    bool alphaTexture = false;             // texture holds coverage in its alpha only (glyph atlases)
 };
 
 struct UiDrawList {

@@ -14,7 +14,8 @@ UiHit hitTest(const std::vector<UiElement>& layout, float x, float y) {
         if (!it->screen.contains(x, y)) continue;
         GameObject& g = *it->object;
         UiImage* img = g.getComponent<UiImage>();
-        bool catches = g.getComponent<Button>() || g.getComponent<Toggle>() || (img && img->enabled && img->raycastTarget);
+        bool catches =
+            g.getComponent<Button>() || g.getComponent<Toggle>() || (img && img->enabled && img->raycastTarget);
         if (!catches) continue;
         hit.element = &g;
         // The handler: this element or the nearest ancestor with a control.

@@ -19,7 +19,7 @@ struct UiHit {
     GameObject* element = nullptr;  // what caught the pointer (nullptr: nothing)
     Button* button = nullptr;
     Toggle* toggle = nullptr;
-    ScreenRect rect;                // the control's rect (to tell when a finger slides off)
+    ScreenRect rect;  // the control's rect (to tell when a finger slides off)
 };
 
 UiHit hitTest(SceneManager& scenes, int screenW, int screenH, float x, float y);

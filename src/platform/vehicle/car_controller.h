@@ -27,30 +27,30 @@ enum class DriveType { FrontWheels, RearWheels, AllWheels };
 
 // One car's drive-model figures (the game's table of them is content).
 struct CarTuning {
-    float topSpeed = 100;          // mph
-    float reverseTopSpeed = 22;    // mph
-    float fullTorque = 2200;       // N*m over all driven wheels, from standstill
-    float torqueAtTopSpeed = 0.45f;  // share of fullTorque left just below the top speed
-    float reverseTorque = 1100;    // N*m over all driven wheels
-    float brakeTorque = 1300;      // N*m per wheel at full foot brake
+    float topSpeed = 100;               // mph
+    float reverseTopSpeed = 22;         // mph
+    float fullTorque = 2200;            // N*m over all driven wheels, from standstill
+    float torqueAtTopSpeed = 0.45f;     // share of fullTorque left just below the top speed
+    float reverseTorque = 1100;         // N*m over all driven wheels
+    float brakeTorque = 1300;           // N*m per wheel at full foot brake
     float maxHandbrakeTorque = 100000;  // N*m per rear wheel at full handbrake
-    float engineBraking = 40;      // N*m per driven wheel with the pedal released
-    float maxSteerAngle = 32;      // degrees, at standstill
-    float highSpeedSteerAngle = 7; // degrees, at top speed
-    float downforce = 40;          // N per m/s of speed
-    float airDrag = 0.3f;          // N per (m/s)^2
-    float antiRoll = 12000;        // N per metre of compression difference across an axle
+    float engineBraking = 40;           // N*m per driven wheel with the pedal released
+    float maxSteerAngle = 32;           // degrees, at standstill
+    float highSpeedSteerAngle = 7;      // degrees, at top speed
+    float downforce = 40;               // N per m/s of speed
+    float airDrag = 0.3f;               // N per (m/s)^2
+    float antiRoll = 12000;             // N per metre of compression difference across an axle
     DriveType drive = DriveType::AllWheels;
 
     // Body and wheels, used when the car is assembled.
-    float mass = 1200;             // kg
+    float mass = 1200;                 // kg
     float centreOfMassHeight = 0.45f;  // m above the ground, at rest
     float wheelRadius = 0.34f;
     float suspensionDistance = 0.25f;
-    float spring = 30000;          // N/m per wheel
-    float damper = 3000;           // N/(m/s) per wheel
-    float grip = 1.15f;            // tyre friction coefficient
-    float slideGrip = 0.6f;        // of a locked, sliding tyre
+    float spring = 30000;    // N/m per wheel
+    float damper = 3000;     // N/(m/s) per wheel
+    float grip = 1.15f;      // tyre friction coefficient
+    float slideGrip = 0.6f;  // of a locked, sliding tyre
     float rollInfluence = 0.1f;
 };
 

@@ -11,11 +11,11 @@
 namespace mivrel {
 
 namespace {
-constexpr int kHookOrder = 0;            // before the drive models apply their inputs
-constexpr float kCornerReached = 3.0f;   // m: aim at the next corner beyond this
-constexpr float kRepathDrift = 1.5f;     // m the destination may move before a new search
-constexpr float kOffPath = 8.0f;         // m away from the path: search again
-constexpr float kBackOff = 4.0f;         // m backed up before trying forward again
+constexpr int kHookOrder = 0;           // before the drive models apply their inputs
+constexpr float kCornerReached = 3.0f;  // m: aim at the next corner beyond this
+constexpr float kRepathDrift = 1.5f;    // m the destination may move before a new search
+constexpr float kOffPath = 8.0f;        // m away from the path: search again
+constexpr float kBackOff = 4.0f;        // m backed up before trying forward again
 }  // namespace
 
 void NavAgent::onAttached() {

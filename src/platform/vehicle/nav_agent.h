@@ -27,13 +27,13 @@ class Rigidbody;
 
 class NavAgent : public Behaviour, public PhysicsWorld::StepHook {
 public:
-    float speed = 12;              // m/s, cruising
-    float stoppingDistance = 3;    // m from the destination
-    float angularSpeed = 240;      // degrees per second (objects without a car)
-    float repathSeconds = 1.0f;    // the path is searched again this often
-    float stuckSeconds = 1.2f;     // no headway for this long: back up
-    float reverseSeconds = 3.0f;   // for at most this long
-    float unstickSeconds = 8.0f;   // no nearer the destination for this long: put back on the path (0: never)
+    float speed = 12;             // m/s, cruising
+    float stoppingDistance = 3;   // m from the destination
+    float angularSpeed = 240;     // degrees per second (objects without a car)
+    float repathSeconds = 1.0f;   // the path is searched again this often
+    float stuckSeconds = 1.2f;    // no headway for this long: back up
+    float reverseSeconds = 3.0f;  // for at most this long
+    float unstickSeconds = 8.0f;  // no nearer the destination for this long: put back on the path (0: never)
 
     void setDestination(Vec3 d);
     Vec3 destination() const { return destination_; }

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -221,10 +221,8 @@ NavMesh::~NavMesh() = default;
 
 void NavMesh::sceneBuilt() {
     if (started_) return;
-    if (settings.background)
-        startBackgroundBuild();
-    else
-        build();
+    if (settings.background) startBackgroundBuild();
+    else build();
 }
 
 void NavMesh::prepareOffThread() {
@@ -341,8 +339,10 @@ bool NavMesh::prepare(Plan& plan) {
             Vec3 v = wv[wt[i * 3 + k]];
             x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), z0 = std::min(z0, v.z), z1 = std::max(z1, v.z);
         }
-        const float fx0 = std::floor((x0 - pad - bmin[0]) / tileWorld), fx1 = std::floor((x1 + pad - bmin[0]) / tileWorld);
-        const float fz0 = std::floor((z0 - pad - bmin[2]) / tileWorld), fz1 = std::floor((z1 + pad - bmin[2]) / tileWorld);
+        const float fx0 = std::floor((x0 - pad - bmin[0]) / tileWorld),
+                    fx1 = std::floor((x1 + pad - bmin[0]) / tileWorld);
+        const float fz0 = std::floor((z0 - pad - bmin[2]) / tileWorld),
+                    fz1 = std::floor((z1 + pad - bmin[2]) / tileWorld);
         if (fx1 < 0 || fz1 < 0 || fx0 >= tilesX || fz0 >= tilesZ) continue;
         int tx0 = std::clamp(int(fx0), 0, tilesX - 1), tx1 = std::clamp(int(fx1), 0, tilesX - 1);
         int tz0 = std::clamp(int(fz0), 0, tilesZ - 1), tz1 = std::clamp(int(fz1), 0, tilesZ - 1);
@@ -383,7 +383,8 @@ bool NavMesh::build() {
         rcContext ctx(false);
         std::vector<int> tris;
         std::vector<unsigned char> areas;
-        for (int t; (t = next.fetch_add(1)) < tileTotal;) tileData[size_t(t)] = impl_->makeTile(ctx, *plan, t, tris, areas);
+        for (int t; (t = next.fetch_add(1)) < tileTotal;)
+            tileData[size_t(t)] = impl_->makeTile(ctx, *plan, t, tris, areas);
     };
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, tileTotal));
     std::vector<std::thread> pool;
@@ -498,7 +499,8 @@ bool NavMesh::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
     unsigned char flags[kMaxCorners];
     dtPolyRef refs[kMaxCorners];
     int n = 0;
-    if (dtStatusFailed(q->findStraightPath(start, end, polys, npolys, straight, flags, refs, &n, kMaxCorners)) || n == 0)
+    if (dtStatusFailed(q->findStraightPath(start, end, polys, npolys, straight, flags, refs, &n, kMaxCorners)) ||
+        n == 0)
         return false;
     for (int i = 0; i < n; ++i) corners.push_back({straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]});
     return true;

@@ -26,23 +26,23 @@
 namespace mivrel {
 
 struct NavMeshSettings {
-    float cellSize = 0.4f;      // m, across
-    float cellHeight = 0.2f;    // m, up
-    float agentHeight = 1.6f;   // m of clearance a car needs
-    float agentRadius = 1.2f;   // m kept from walls
-    float agentMaxClimb = 0.45f;  // m of step a car drives up
-    float agentMaxSlope = 40;   // degrees
-    int tileCells = 128;        // cells per tile side
-    float maxEdgeLength = 12;   // m
+    float cellSize = 0.4f;                // m, across
+    float cellHeight = 0.2f;              // m, up
+    float agentHeight = 1.6f;             // m of clearance a car needs
+    float agentRadius = 1.2f;             // m kept from walls
+    float agentMaxClimb = 0.45f;          // m of step a car drives up
+    float agentMaxSlope = 40;             // degrees
+    int tileCells = 128;                  // cells per tile side
+    float maxEdgeLength = 12;             // m
     float maxSimplificationError = 1.3f;  // cells
-    int minRegionCells = 64;    // smaller islands are dropped
+    int minRegionCells = 64;              // smaller islands are dropped
     int mergeRegionCells = 400;
     // Surfaces wholly above this height are not driven on (pavements,
     // roofs), however flat and however low the step up to them.
     float maxDriveHeight = 1e30f;
-    bool background = false;    // tiles made on worker threads while the scene runs
+    bool background = false;      // tiles made on worker threads while the scene runs
     float backgroundSeconds = 2;  // of game time, for the last tile to go in
-    Vec3 firstAround{};         // background tiles nearest this point come first
+    Vec3 firstAround{};           // background tiles nearest this point come first
     // Only the ground plan from areaMin to areaMax (x, z) is meshed; the
     // default (min above max) takes the whole of the geometry.
     Vec2 areaMin{1, 1}, areaMax{0, 0};

@@ -89,7 +89,7 @@ float WaypointCircuit::nearestDistance(Vec3 p) const {
 namespace {
 constexpr float kSearchAhead = 24;  // metres of route searched for the car's place each step
 constexpr float kSearchStep = 1.5f;
-constexpr float kBeside = 4;        // metres off the route that still count as beside it
+constexpr float kBeside = 4;  // metres off the route that still count as beside it
 }  // namespace
 
 int RouteFollower::laps() const {
@@ -149,7 +149,8 @@ void RouteFollower::fixedUpdate() {
     }
 
     const float v = speed();
-    WaypointCircuit::RoutePoint aim = circuit->routePoint(progress_ + lookAheadForTargetOffset + lookAheadForTargetFactor * v);
+    WaypointCircuit::RoutePoint aim =
+        circuit->routePoint(progress_ + lookAheadForTargetOffset + lookAheadForTargetFactor * v);
     WaypointCircuit::RoutePoint facing =
         circuit->routePoint(progress_ + lookAheadForSpeedOffset + lookAheadForSpeedFactor * v);
     target->setPositionAndRotation(aim.position, Quat::lookRotation(facing.direction));

@@ -48,10 +48,10 @@ private:
 class RouteFollower : public Behaviour {
 public:
     WaypointCircuit* circuit = nullptr;
-    Transform* target = nullptr;           // moved along the route
-    float lookAheadForTargetOffset = 5;    // metres ahead of the car's place on the route
-    float lookAheadForTargetFactor = 0.1f; // plus this many seconds of the car's speed
-    float lookAheadForSpeedOffset = 10;    // the target faces the route this far ahead
+    Transform* target = nullptr;            // moved along the route
+    float lookAheadForTargetOffset = 5;     // metres ahead of the car's place on the route
+    float lookAheadForTargetFactor = 0.1f;  // plus this many seconds of the car's speed
+    float lookAheadForSpeedOffset = 10;     // the target faces the route this far ahead
     float lookAheadForSpeedFactor = 0.2f;
 
     // How far along the route the car has come (grows past the length).
