@@ -6,6 +6,7 @@
 //                        meshes are already made after the first iteration
 //   BM_CityLayoutOnly    the streets, blocks and colliders alone, into an empty scene
 //   BM_CityNavMesh       the navigation mesh built from the city's static colliders
+//   BM_CityNavMeshBaked  the same mesh loaded whole from the file baked at build time
 //   BM_CityStep/1, /0    one frame of one fixed step of the running city with
 //                        its traffic and police, and with them switched off
 //   BM_MainMenuLoad      the main menu opened the same way, for scale
@@ -102,6 +103,18 @@ void BM_CityNavMesh(benchmark::State& state) {
     state.counters["polygons"] = mesh.polygonCount();
 }
 BENCHMARK(BM_CityNavMesh)->Unit(benchmark::kMillisecond);
+
+void BM_CityNavMeshBaked(benchmark::State& state) {
+    Game g;
+    g.engine->scenes().openNow("freeride1");
+    NavMesh& mesh = g.engine->scene().module<NavMesh>();
+    const std::string file = freeride1NavMeshFile().string();
+    for (auto _ : state)
+        if (!mesh.loadBaked(file)) state.SkipWithError("no baked navigation mesh for this city");
+    state.counters["tiles"] = mesh.tileCount();
+    state.counters["polygons"] = mesh.polygonCount();
+}
+BENCHMARK(BM_CityNavMeshBaked)->Unit(benchmark::kMillisecond);
 
 // One frame of exactly one fixed physics step of the running city (scripts,
 // physics, triggers, the navigation agents), with its traffic and police
