@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driving/hiteffect.h"
 #include "missions/taxistarter.h"
 #include "platform/core/random.h"
 #include "platform/scene/engine.h"
@@ -19,6 +20,12 @@ void taximissions::start() {
     if (GameObject* s = taxistarters[static_cast<size_t>(i)]) s->setActive(true);
 }
 
+int taximissions::playerCrashes() {
+    GameObject* car = gamemanager::instace ? gamemanager::instace->theplayer : nullptr;
+    const hiteffect* hits = car ? car->getComponent<hiteffect>() : nullptr;
+    return hits ? hits->hardHits() : 0;
+}
+
 void taximissions::message(const std::string& text) {
     if (infotext) infotext->text = text;
     if (infopanel) infopanel->setActive(true);
@@ -28,6 +35,7 @@ void taximissions::taketaxi() {
     message("a passenger gets in: follow the green marker");
     if (riding_ || !offering || destinations.empty()) return;
     riding_ = offering;
+    crashesAtStart_ = playerCrashes();
     // The destination farthest from the starter of those picked at
     // random: across the city.
     const Vec3 from = riding_->transform().position();
@@ -66,8 +74,13 @@ void taximissions::update() {
     if (clocktext) clocktext->text = "TAXI " + std::to_string(static_cast<int>(std::max(0.0f, std::ceil(timeLeft_))));
     GameObject* car = gamemanager::instace ? gamemanager::instace->theplayer : nullptr;
     if (car && distance(car->transform().position(), to_) < kArriveDistance) {
-        if (alldata::Instance) addScore(alldata::Instance->allscore, prize);
-        message("passenger delivered +" + std::to_string(prize) + "$");
+        const bool noCrash = playerCrashes() == crashesAtStart_;
+        if (alldata::Instance) {
+            addScore(alldata::Instance->allscore, prize);
+            if (noCrash) addScore(alldata::Instance->allscore, kNoCrashBonus);
+        }
+        message("passenger delivered +" + std::to_string(prize) + "$" +
+                (noCrash ? " and +" + std::to_string(kNoCrashBonus) + "$ for no crash" : std::string()));
         taxistarter* done = riding_;
         done->setTaken();
         done->gameObject().setActive(false);

@@ -53,6 +53,28 @@ TEST(HitEffect, CrashesSoundAndSparkByTheCarsSpeed) {
     }
 }
 
+// Into a wall through the real physics: the crash counts by the speed the
+// car came in at, not by what is left of it once the wall has stopped it.
+TEST(HitEffect, AWallHitAtSpeedIsAHardCrash) {
+    for (const CrashCase c : {CrashCase{65, true, false}, {20, false, true}}) {
+        DrivingFixture f;
+        f.flatGround();
+        makeSoundObject(f.scene(), false);
+        GameObject& wall = f.scene().createObject("wall");
+        wall.transform().setPosition({0, 1.5f, 15});
+        wall.addComponent<BoxCollider>().size = {12, 3, 1};
+        Car car = f.playerCar(0, {0, 0, 0});
+        auto& hit = car.root->addComponent<hiteffect>();
+        f.steps(1);
+        car.body->setVelocity({0, 0, c.mph / CarController::kMetresPerSecondToMph});
+        f.seconds(2);
+        const float z = car.root->transform().position().z;
+        EXPECT_GT(z, 10) << "never reached the wall";
+        EXPECT_LT(z, 15) << "through the wall";
+        EXPECT_EQ(hit.hardHits(), c.hard ? 1 : 0) << c.mph;
+    }
+}
+
 TEST(NoStuck, AComputerCarIsPushedEveryThreeSecondsAndThePlayersNever) {
     for (const char* tag : {"1", "0"}) {
         DrivingFixture f;
