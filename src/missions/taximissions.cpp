@@ -35,6 +35,9 @@ void taximissions::taketaxi() {
     message("a passenger gets in: follow the green marker");
     if (riding_ || !offering || destinations.empty()) return;
     riding_ = offering;
+    // Taken: the starter leaves the buttons alone (no ride for cash with a
+    // passenger aboard) until the ride ends.
+    riding_->setTaken(true);
     crashesAtStart_ = playerCrashes();
     // The destination farthest from the starter of those picked at
     // random: across the city.
@@ -54,6 +57,7 @@ void taximissions::taketaxi() {
 }
 
 void taximissions::endRide() {
+    if (riding_->rideforcashbutton) riding_->rideforcashbutton->setActive(true);
     riding_ = nullptr;
     if (destination) destination->setActive(false);
     if (clocktext) clocktext->gameObject().setActive(false);
@@ -82,7 +86,6 @@ void taximissions::update() {
         message("passenger delivered +" + std::to_string(prize) + "$" +
                 (noCrash ? " and +" + std::to_string(kNoCrashBonus) + "$ for no crash" : std::string()));
         taxistarter* done = riding_;
-        done->setTaken();
         done->gameObject().setActive(false);
         endRide();
         switchOnAnother(&done->gameObject());
@@ -90,6 +93,7 @@ void taximissions::update() {
     }
     if (timeLeft_ <= 0) {
         message("too late: the passenger got out");
+        riding_->setTaken(false);
         endRide();
     }
 }

@@ -79,8 +79,12 @@ TEST_F(TaxiTest, ARideDeliveredInTimePaysTheStartersPrizeAndTheNoCrashBonus) {
         }
         EXPECT_EQ(hits.hardHits(), hitsBefore + (c.hard ? 1 : 0));
 
-        // Most of the way there, then the last stretch by the pedal.
+        // Most of the way there, then the last stretch by the pedal. Away
+        // from the starter the taxi stays taken: no ride for cash meanwhile.
         placeCar(to - Vec3{0, 0, 30}, {0, 0, 1});
+        seconds(0.2f);
+        EXPECT_FALSE(showing("rideforcashbutton")) << "a ride for cash offered with a passenger aboard";
+        EXPECT_FALSE(showing("taketaxibutton"));
         ASSERT_TRUE(holdUntil(
             "up", [&] { return !taxi()->rideOn(); }, 8))
             << "not delivered";
@@ -96,6 +100,7 @@ TEST_F(TaxiTest, ARideDeliveredInTimePaysTheStartersPrizeAndTheNoCrashBonus) {
         EXPECT_FALSE(starter->activeSelf());
         EXPECT_FALSE(showing("taxidestination"));
         EXPECT_FALSE(showing("taxiclock"));
+        EXPECT_TRUE(showing("rideforcashbutton"));
         // Another starter is on.
         const auto on = activeStarters();
         ASSERT_EQ(on.size(), 1u);
@@ -118,6 +123,7 @@ TEST_F(TaxiTest, WhenTheClockRunsOutTheRideEndsWithoutPay) {
     EXPECT_EQ(alldata::Instance->allscore, 5);
     EXPECT_FALSE(starter->getComponent<taxistarter>()->taken());
     EXPECT_TRUE(starter->activeSelf()) << "the starter may be tried again";
+    EXPECT_TRUE(showing("rideforcashbutton"));
 }
 
 TEST_F(TaxiTest, NoTaxiIsOfferedDuringARideForCash) {
