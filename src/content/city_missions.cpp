@@ -129,6 +129,9 @@ void taxi(Scene& s, const CityMissionPlaces& at, CityMissionHud& hud) {
         .setLocalPosition({0, 30, 0});
     dest.setActive(false);
     manager.destination = &dest;
+    GameObject& pointer = makeMapMarker(s, "taxipointer", nullptr, 7, {0.2f, 0.95f, 0.35f, 1}, 3.5f);
+    pointer.setActive(false);
+    manager.pointer = &pointer;
     taximissions* m = &manager;
     onClick(*hud.taketaxibutton, [m] { m->taketaxi(); });
 }

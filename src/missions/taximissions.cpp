@@ -61,6 +61,16 @@ void taximissions::endRide() {
     riding_ = nullptr;
     if (destination) destination->setActive(false);
     if (clocktext) clocktext->gameObject().setActive(false);
+    if (pointer) pointer->setActive(false);
+}
+
+void taximissions::pointTo(const GameObject* car) {
+    if (!pointer || !car) return;
+    const Vec3 p = car->transform().position();
+    const Vec3 away{to_.x - p.x, 0, to_.z - p.z};
+    const float d = away.length();
+    pointer->setActive(d > kPointerReach);
+    if (d > kPointerReach) pointer->transform().setPosition(p + away * (kPointerReach / d) + Vec3{0, 30, 0});
 }
 
 void taximissions::switchOnAnother(const GameObject* except) {
@@ -77,6 +87,7 @@ void taximissions::update() {
     timeLeft_ -= gameTime().deltaTime;
     if (clocktext) clocktext->text = "TAXI " + std::to_string(static_cast<int>(std::max(0.0f, std::ceil(timeLeft_))));
     GameObject* car = gamemanager::instace ? gamemanager::instace->theplayer : nullptr;
+    pointTo(car);
     if (car && distance(car->transform().position(), to_) < kArriveDistance) {
         const bool noCrash = playerCrashes() == crashesAtStart_;
         if (alldata::Instance) {

@@ -25,6 +25,7 @@ public:
     static constexpr float kMetresPerSecond = 8.5f;  // the clock: the distance at this speed...
     static constexpr float kSpareSeconds = 25;       // ...and this much to spare
     static constexpr int32_t kNoCrashBonus = 200;    // on top of the prize for a ride without a hard crash
+    static constexpr float kPointerReach = 95;       // metres from the car: inside the minimap's edge
 
     std::vector<GameObject*> taxistarters;
     int32_t prize = 0;
@@ -34,6 +35,9 @@ public:
     std::vector<Vec3> destinations;     // where passengers may want to go, on the streets
     GameObject* destination = nullptr;  // its marker, moved to the ride's destination; hidden between rides
     Text* clocktext = nullptr;          // seconds left, shown during a ride
+    // On the minimap, while the destination is off it: a flag at the map's
+    // edge in the destination's direction.
+    GameObject* pointer = nullptr;
     GameObject* taketaxibutton = nullptr;
 
     void start() override;
@@ -56,6 +60,7 @@ private:
     static int playerCrashes();
     void message(const std::string& text);
     void switchOnAnother(const GameObject* except);
+    void pointTo(const GameObject* car);
     void endRide();
 };
 

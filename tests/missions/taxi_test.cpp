@@ -65,6 +65,13 @@ TEST_F(TaxiTest, ARideDeliveredInTimePaysTheStartersPrizeAndTheNoCrashBonus) {
         EXPECT_TRUE(showing("taxiclock"));
         const Vec3 to = taxi()->rideDestination();
         EXPECT_GT(distance(to, starter->transform().position()), 250) << "not across the city";
+        // Off the minimap, a flag at its edge points the way.
+        seconds(0.1f);
+        ASSERT_TRUE(showing("taxipointer"));
+        const Vec3 car = player()->transform().position(), flag = named("taxipointer")->transform().position();
+        const Vec3 toFlag{flag.x - car.x, 0, flag.z - car.z}, toDest{to.x - car.x, 0, to.z - car.z};
+        EXPECT_NEAR(toFlag.length(), taximissions::kPointerReach, 1);
+        EXPECT_GT(dot(toFlag, toDest), 0.99f * toFlag.length() * toDest.length()) << "points elsewhere";
 
         const hiteffect& hits = *player()->getComponent<hiteffect>();
         const int hitsBefore = hits.hardHits();
@@ -85,6 +92,7 @@ TEST_F(TaxiTest, ARideDeliveredInTimePaysTheStartersPrizeAndTheNoCrashBonus) {
         seconds(0.2f);
         EXPECT_FALSE(showing("rideforcashbutton")) << "a ride for cash offered with a passenger aboard";
         EXPECT_FALSE(showing("taketaxibutton"));
+        EXPECT_FALSE(showing("taxipointer")) << "the destination itself is on the minimap";
         ASSERT_TRUE(holdUntil(
             "up", [&] { return !taxi()->rideOn(); }, 8))
             << "not delivered";
