@@ -62,6 +62,20 @@ void BM_Deserialize(benchmark::State& state) {
 }
 BENCHMARK(BM_Deserialize);
 
+// The same two through the general MS-NRBF writer and parser, which every
+// record of another shape and every stream of another layout goes through.
+void BM_SerializeGeneralWriter(benchmark::State& state) {
+    alldata& rec = played();
+    for (auto _ : state) benchmark::DoNotOptimize(alldataformatter(rec).serializeByGeneralWriter());
+}
+BENCHMARK(BM_SerializeGeneralWriter);
+
+void BM_DeserializeGeneralParser(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = alldataformatter(played()).serialize();
+    for (auto _ : state) benchmark::DoNotOptimize(alldataformatter::deserializeByGeneralParser(bytes));
+}
+BENCHMARK(BM_DeserializeGeneralParser);
+
 // The whole save: snapshot, stream, temporary file, fsync, rename, fsync of
 // the directory.
 void BM_Save(benchmark::State& state) {
