@@ -156,6 +156,12 @@ int main(int argc, char** argv) {
             s.frames(20);
             s.shot("taxi_destination");
         }
+        // The big truck parked on the harbour quay, the camera passing by it.
+        s.openCity();
+        s.place(at.harbourTruck + Vec3{-5, 0, -30}, {0, 0, 1});
+        s.drive(2);
+        s.shot("harbourtruck");
+
         status = s.failed ? 1 : 0;
         engine.scenes().unloadAll();
     }
