@@ -22,7 +22,7 @@ namespace {
 
 // A key's press, once per press.
 bool pressedNow(int key, bool& held) {
-    const bool down = InputSystem::get().isDown(InputCode::key(key));
+    const bool down = Engine::get().input().isDown(InputCode::key(key));
     const bool edge = down && !held;
     held = down;
     return edge;

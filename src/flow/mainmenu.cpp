@@ -89,7 +89,7 @@ void mainmenu::update() {
 
     // The back key closes what is open first (the exit panel, the options),
     // and asks to leave only from the menu itself.
-    if (InputSystem::get().backKeyDown() && exitpanel) {
+    if (Engine::get().input().backKeyDown() && exitpanel) {
         options* opts = exitpanel->activeSelf() ? nullptr : gameObject().scene().findObjectOfType<options>();
         if (exitpanel->activeSelf()) exitpanel->setActive(false);
         else if (opts && opts->optionspanel && opts->optionspanel->activeSelf()) opts->optionspanel->setActive(false);

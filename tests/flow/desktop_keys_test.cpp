@@ -35,13 +35,12 @@ struct Env {
 };
 
 struct DesktopKeysTest : ::testing::Test, testing::EngineFixture {
-    InputSystem& in = InputSystem::get();
+    InputSystem& in = engine->input();
     testing::TempDir pictures;
     Env env{"XDG_PICTURES_DIR", (pictures.path() / "shots").c_str()};
     DesktopKeys* keys = nullptr;
 
     void SetUp() override {
-        in.reset();
         ScreenCapture::dropPending();
         registerGameScenes(engine->scenes());
         engine->scenes().openNow(kStartupScene);
@@ -49,10 +48,7 @@ struct DesktopKeysTest : ::testing::Test, testing::EngineFixture {
         keys = engine->findObjectOfType<DesktopKeys>();
         ASSERT_NE(keys, nullptr);
     }
-    void TearDown() override {
-        in.reset();
-        ScreenCapture::dropPending();
-    }
+    void TearDown() override { ScreenCapture::dropPending(); }
     void run(int n) {
         for (int i = 0; i < n; ++i) {
             in.beginFrame(engine->scenes(), 1280, 720);

@@ -21,7 +21,6 @@ struct HouseAdvertTest : ::testing::Test, testing::EngineFixture {
     HouseAdService* ads = nullptr;
 
     void SetUp() override {
-        InputSystem::get().reset();
         installHouseAdvertising();
         ads = dynamic_cast<HouseAdService*>(&AdService::get());
         ASSERT_NE(ads, nullptr);
@@ -36,7 +35,7 @@ struct HouseAdvertTest : ::testing::Test, testing::EngineFixture {
     }
     void run(float seconds) {
         for (int i = 0; i < int(seconds * 20); ++i) {
-            InputSystem::get().beginFrame(engine->scenes(), 1280, 720);
+            engine->input().beginFrame(engine->scenes(), 1280, 720);
             engine->frame(0.05f);
         }
     }

@@ -209,17 +209,17 @@ TEST_F(MainMenuTest, TheMenuAsksForAVideoEachTimeItStarts) {
 TEST_F(MainMenuTest, TheBackKeyAsksBeforeLeaving) {
     GameObject* panel = menu()->exitpanel;
     ASSERT_FALSE(panel->activeSelf());
-    InputSystem::get().keyDown(SDLK_ESCAPE);
+    engine->input().keyDown(SDLK_ESCAPE);
     frame();
-    InputSystem::get().keyUp(SDLK_ESCAPE);
+    engine->input().keyUp(SDLK_ESCAPE);
     EXPECT_TRUE(panel->activeSelf());
     clickOn(named("cancelbutton"));
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_FALSE(engine->quitRequested());
 
-    InputSystem::get().keyDown(SDLK_ESCAPE);
+    engine->input().keyDown(SDLK_ESCAPE);
     frame();
-    InputSystem::get().keyUp(SDLK_ESCAPE);
+    engine->input().keyUp(SDLK_ESCAPE);
     ASSERT_TRUE(panel->activeSelf());
     record().allscore += 77;  // unsaved: leaving does not save it
     const auto saved = std::filesystem::last_write_time(saveandload::path());
@@ -243,9 +243,9 @@ TEST_F(MainMenuTest, TheFreeScoreButtonClicksAndTheExitPanelsButtonsDoNot) {
 
     for (const char* button : {"cancelbutton", "exitbutton"}) {
         SCOPED_TRACE(button);
-        InputSystem::get().keyDown(SDLK_ESCAPE);
+        engine->input().keyDown(SDLK_ESCAPE);
         frame();
-        InputSystem::get().keyUp(SDLK_ESCAPE);
+        engine->input().keyUp(SDLK_ESCAPE);
         ASSERT_TRUE(menu()->exitpanel->activeSelf());
         clickOn(named(button));
         EXPECT_EQ(click->playCount, before + 1);
@@ -254,9 +254,9 @@ TEST_F(MainMenuTest, TheFreeScoreButtonClicksAndTheExitPanelsButtonsDoNot) {
 }
 
 TEST_F(MainMenuTest, ThePanelShieldsTheButtonsBehindIt) {
-    InputSystem::get().keyDown(SDLK_ESCAPE);
+    engine->input().keyDown(SDLK_ESCAPE);
     frame();
-    InputSystem::get().keyUp(SDLK_ESCAPE);
+    engine->input().keyUp(SDLK_ESCAPE);
     GameObject& play = named("playbutton");
     clickOn(play);
     EXPECT_EQ(engine->scenes().activeSceneName(), "mainmenu");
@@ -265,9 +265,9 @@ TEST_F(MainMenuTest, ThePanelShieldsTheButtonsBehindIt) {
 
 TEST_F(MainMenuTest, EscapeClosesWhatIsOpenFirstAndOpenOptionsShieldTheMenu) {
     auto escape = [this] {
-        InputSystem::get().keyDown(SDLK_ESCAPE);
+        engine->input().keyDown(SDLK_ESCAPE);
         frame();
-        InputSystem::get().keyUp(SDLK_ESCAPE);
+        engine->input().keyUp(SDLK_ESCAPE);
         frame();
     };
     GameObject* exit = menu()->exitpanel;
@@ -306,10 +306,10 @@ TEST_F(MainMenuTest, PlayAndGarageGoThroughTheLoadingScreenWithAClick) {
         for (auto& e : layout)
             if (e.object == &button) {
                 float x = (e.screen.x0 + e.screen.x1) / 2, y = (e.screen.y0 + e.screen.y1) / 2;
-                InputSystem::get().pointerDown(-1, x, y);
+                engine->input().pointerDown(-1, x, y);
                 frame();
-                InputSystem::get().pointerUp(-1, x, y);
-                InputSystem::get().beginFrame(engine->scenes(), kW, kH);
+                engine->input().pointerUp(-1, x, y);
+                engine->input().beginFrame(engine->scenes(), kW, kH);
             }
         EXPECT_EQ(click->playCount, clicks + 1);
         EXPECT_EQ(engine->settings().getString("loadingscene"), c.target);

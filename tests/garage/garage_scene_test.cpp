@@ -115,9 +115,9 @@ struct GarageTest : testing::GameTest {
     }
     GameObject& named(const std::string& name) { return testing::named(engine->scene(), name); }
     void pressBack() {
-        InputSystem::get().keyDown(SDLK_ESCAPE);
+        engine->input().keyDown(SDLK_ESCAPE);
         frame();
-        InputSystem::get().keyUp(SDLK_ESCAPE);
+        engine->input().keyUp(SDLK_ESCAPE);
     }
 };
 
@@ -278,9 +278,9 @@ TEST_F(GarageTest, TheScreenButtonsAreWiredToTheirOperations) {
 
 TEST_F(GarageTest, ArrowKeysStepAlongTheRow) {
     auto tap = [&](int key) {
-        InputSystem::get().keyDown(key);
+        engine->input().keyDown(key);
         frame();
-        InputSystem::get().keyUp(key);
+        engine->input().keyUp(key);
         frame();
     };
     tap(SDLK_RIGHT);

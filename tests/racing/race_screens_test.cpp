@@ -41,10 +41,7 @@ struct ScreenFixture : EngineFixture {
         alldata::Instance->raceprogress = progress;
         alldata::Instance->allscore = score;
     }
-    ~ScreenFixture() {
-        InputSystem::get().reset();
-        setSystemLanguageOverride("");
-    }
+    ~ScreenFixture() { setSystemLanguageOverride(""); }
     void open(const std::string& scene) {
         engine->scenes().openNow(scene);
         frames(2);
@@ -55,7 +52,7 @@ struct ScreenFixture : EngineFixture {
     bool shown(const std::string& name) { return obj(name).activeInHierarchy(); }
     // One frame as the window runs it: input first.
     void frame() {
-        InputSystem::get().beginFrame(engine->scenes(), kW, kH);
+        engine->input().beginFrame(engine->scenes(), kW, kH);
         engine->frame(1.0f / 60.0f);
     }
     void click(const std::string& name) {

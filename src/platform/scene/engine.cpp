@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/core/log.h"
+#include "platform/input/input_system.h"
 #include "platform/storage/settings_store.h"
 
 namespace mivrel {
@@ -160,15 +161,18 @@ Engine::Engine(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
         std::abort();
     }
     gCurrent = this;
+    input_ = std::make_unique<InputSystem>();
     std::filesystem::path storeFile = dataDir_ / "settings.txt";
     settings_ = std::make_unique<SettingsStore>(storeFile);
 }
 
 Engine::~Engine() {
-    // Scenes go first (their scripts may still use the store), then the store
-    // writes out what is left.
+    // Scenes go first: their scripts and components use the services to the
+    // end (a survivor's onDestroy may save, a button lets go of its pointer).
+    // Then the store writes out what they left, and the services go.
     scenes_.unloadAll();
     settings_.reset();
+    input_.reset();
     gCurrent = nullptr;
 }
 

@@ -1,7 +1,9 @@
-// The running game: time, scenes, settings and the frame loop.
+// The running game: time, scenes, settings, the frame loop and the run-long
+// services (input so far).
 //
-// One Engine exists per run (and one per test). Scripts reach it through
-// Engine::get(), as they reach the other run-long services.
+// One Engine exists per run (and one per test). Scripts reach it, and every
+// service through it, with Engine::get(): a service lives exactly as long as
+// its engine, so the next engine starts with fresh ones.
 #pragma once
 
 #include <atomic>
@@ -17,6 +19,7 @@
 
 namespace mivrel {
 
+class InputSystem;
 class SettingsStore;
 
 // Frame and physics timing, read by scripts.
@@ -161,6 +164,10 @@ public:
         finishFrame();
     }
 
+    // The run-long services. Each is made with the engine and goes with it,
+    // after every scene: scripts and components never outlive what they use.
+    InputSystem& input() { return *input_; }
+
     // Quit requests (the exit button, window close).
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -179,6 +186,9 @@ private:
     std::filesystem::path dataDir_;
     Time time_;
     double accumulator_ = 0;
+    // The services are declared before the scenes, so that they would
+    // outlive them even without the explicit order of ~Engine.
+    std::unique_ptr<InputSystem> input_;
     std::unique_ptr<SettingsStore> settings_;
     SceneManager scenes_;
     bool quitRequested_ = false;

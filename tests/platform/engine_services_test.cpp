@@ -1,0 +1,65 @@
+// The run-long services belong to their engine: what one run leaves in them
+// is gone when the next engine starts.
+#include <gtest/gtest.h>
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/input/axes.h"
+#include "platform/input/input_system.h"
+#include "platform/scene/engine.h"
+#include "test_support.h"
+
+namespace mivrel {
+namespace {
+
+struct LeftBehind {
+    std::string what;
+    // Leaves the state in the running engine's services.
+    std::function<void(Engine&)> leave;
+    // Whether an engine's services show it.
+    std::function<bool(Engine&)> shows;
+};
+
+const LeftBehind kCases[] = {
+    {"a held key",
+     [](Engine& e) {
+         e.input().keyDown(SDLK_UP);
+         e.input().beginFrame(e.scenes(), 1280, 720);
+     },
+     [](Engine& e) {
+         e.input().beginFrame(e.scenes(), 1280, 720);
+         return e.input().isDown(InputCode::key(SDLK_UP));
+     }},
+    {"a key press not yet handled", [](Engine& e) { e.input().keyDown(SDLK_SPACE); },
+     [](Engine& e) {
+         e.input().beginFrame(e.scenes(), 1280, 720);
+         return e.input().isDown(InputCode::key(SDLK_SPACE));
+     }},
+    {"a scripted axis", [](Engine&) { Input::setAxis("Horizontal", 1); },
+     [](Engine&) { return Input::getAxis("Horizontal") != 0; }},
+    {"a rumble", [](Engine& e) { e.input().rumble(0.8f, 1); },
+     [](Engine& e) { return e.input().lastRumbleStrength() != 0; }},
+};
+
+TEST(EngineServices, WhatOneEngineLeftIsNotSeenByTheNext) {
+    testing::TempDir tmp;
+    for (const LeftBehind& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto first = std::make_unique<Engine>(tmp.path());
+        first->frame(1.0f / 60);
+        c.leave(*first);
+        EXPECT_TRUE(c.shows(*first)) << "the case leaves nothing to see";
+        c.leave(*first);  // again: looking may have used it up
+        first.reset();
+
+        Engine next(tmp.path());
+        next.frame(1.0f / 60);
+        EXPECT_FALSE(c.shows(next));
+    }
+}
+
+}  // namespace
+}  // namespace mivrel
