@@ -10,6 +10,7 @@
 #include "platform/input/axes.h"
 #include "platform/input/input_system.h"
 #include "platform/scene/engine.h"
+#include "platform/services/screen_capture.h"
 #include "test_support.h"
 
 namespace mivrel {
@@ -42,6 +43,14 @@ const LeftBehind kCases[] = {
      [](Engine&) { return Input::getAxis("Horizontal") != 0; }},
     {"a rumble", [](Engine& e) { e.input().rumble(0.8f, 1); },
      [](Engine& e) { return e.input().lastRumbleStrength() != 0; }},
+    {"a pending capture", [](Engine& e) { e.capture().request(e.dataDir() / "shot.png"); },
+     [](Engine& e) { return e.capture().hasPending(); }},
+    {"a written capture",
+     [](Engine& e) {
+         e.capture().request(e.dataDir() / "shot.png");
+         e.capture().fulfil(Image(4, 4, "screen"));
+     },
+     [](Engine& e) { return !e.capture().written().empty(); }},
 };
 
 TEST(EngineServices, WhatOneEngineLeftIsNotSeenByTheNext) {

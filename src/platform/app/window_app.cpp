@@ -180,11 +180,11 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     im.present();
     const UiDrawList ui = buildUiDrawList(engine.scenes(), w, h);
     im.renderer->drawFrame(engine.scenes(), w, h, &ui);
-    if (!screenshotPath.empty()) ScreenCapture::request(screenshotPath);
-    if (ScreenCapture::hasPending()) {
-        ScreenCapture::fulfil(im.renderer->readPixels(w, h));
+    if (!screenshotPath.empty()) engine.capture().request(screenshotPath);
+    if (engine.capture().hasPending()) {
+        engine.capture().fulfil(im.renderer->readPixels(w, h));
         if (!screenshotPath.empty()) {
-            const auto& written = ScreenCapture::written();
+            const auto& written = engine.capture().written();
             screenshotWritten_ = !written.empty() && written.back() == std::filesystem::path(screenshotPath);
         }
     }

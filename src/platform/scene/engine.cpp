@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/input/input_system.h"
+#include "platform/services/screen_capture.h"
 #include "platform/storage/settings_store.h"
 
 namespace mivrel {
@@ -162,6 +163,7 @@ Engine::Engine(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
     }
     gCurrent = this;
     input_ = std::make_unique<InputSystem>();
+    capture_ = std::make_unique<ScreenCapture>();
     std::filesystem::path storeFile = dataDir_ / "settings.txt";
     settings_ = std::make_unique<SettingsStore>(storeFile);
 }
@@ -172,6 +174,7 @@ Engine::~Engine() {
     // Then the store writes out what they left, and the services go.
     scenes_.unloadAll();
     settings_.reset();
+    capture_.reset();
     input_.reset();
     gCurrent = nullptr;
 }

@@ -1,5 +1,5 @@
 // The running game: time, scenes, settings, the frame loop and the run-long
-// services (input so far).
+// services (input, screen capture).
 //
 // One Engine exists per run (and one per test). Scripts reach it, and every
 // service through it, with Engine::get(): a service lives exactly as long as
@@ -20,6 +20,7 @@
 namespace mivrel {
 
 class InputSystem;
+class ScreenCapture;
 class SettingsStore;
 
 // Frame and physics timing, read by scripts.
@@ -167,6 +168,7 @@ public:
     // The run-long services. Each is made with the engine and goes with it,
     // after every scene: scripts and components never outlive what they use.
     InputSystem& input() { return *input_; }
+    ScreenCapture& capture() { return *capture_; }
 
     // Quit requests (the exit button, window close).
     void requestQuit() { quitRequested_ = true; }
@@ -189,6 +191,7 @@ private:
     // The services are declared before the scenes, so that they would
     // outlive them even without the explicit order of ~Engine.
     std::unique_ptr<InputSystem> input_;
+    std::unique_ptr<ScreenCapture> capture_;
     std::unique_ptr<SettingsStore> settings_;
     SceneManager scenes_;
     bool quitRequested_ = false;

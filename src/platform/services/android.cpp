@@ -119,7 +119,7 @@ private:
 
 DesktopPlatform::DesktopPlatform() : activity_(std::make_unique<DesktopActivity>(*this)) {
     urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };  // failure is silent
-    screenCapturer = [](const std::string& path) { ScreenCapture::request(path); };
+    screenCapturer = [](const std::string& path) { Engine::get().capture().request(path); };
     pictureOpener = [](const std::string& path) { launchDetached("xdg-open", {path}); };
 }
 
