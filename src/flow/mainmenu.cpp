@@ -118,6 +118,6 @@ void mainmenu::cancelexit() {
     if (exitpanel) exitpanel->setActive(false);
 }
 
-void mainmenu::doexit() { AndroidPlatform::get().quit(); }
+void mainmenu::doexit() { Engine::get().platform().quit(); }
 
 }  // namespace mivrel

@@ -36,17 +36,14 @@ struct ShareTest : testing::EngineTest {
     usersocialactivity* social = nullptr;
 
     ShareTest() {
-        AndroidPlatform::install(desktop);
+        engine->installPlatform(desktop);
         Log::setSink([this](const std::string& l) { log.push_back(l); });
         engine->scenes().registerScene(
             "menu", [this](Scene& s) { social = &s.createObject("social").addComponent<usersocialactivity>(); });
         engine->scenes().openNow("menu");
         frames(1);
     }
-    ~ShareTest() override {
-        Log::setSink(nullptr);
-        AndroidPlatform::install(nullptr);
-    }
+    ~ShareTest() override { Log::setSink(nullptr); }
     std::string destination() const { return engine->persistentDataPath() + "/screen.png"; }
     // One frame, drawn as the window does: the renderer fulfils the captures.
     void drawnFrame(float dt) {

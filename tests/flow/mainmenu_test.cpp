@@ -47,17 +47,14 @@ struct MainMenuTest : testing::GameTest {
         AdService::install(ads);
         desktop->urlOpener = [](const std::string&) {};
         desktop->pictureOpener = [](const std::string&) {};
-        AndroidPlatform::install(desktop);
+        engine->installPlatform(desktop);
         ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         // Past the first save of a fresh start, so the save file only
         // changes when the menu saves.
         run(40);
         ASSERT_TRUE(saveandload::load().has_value());
     }
-    void afterEngine() override {
-        AdService::install(nullptr);
-        AndroidPlatform::install(nullptr);
-    }
+    void afterEngine() override { AdService::install(nullptr); }
 
     mainmenu* menu() { return engine->scene().findObjectOfType<mainmenu>(); }
     alldata& record() { return *alldata::Instance; }

@@ -6,15 +6,28 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/input/axes.h"
 #include "platform/input/input_system.h"
 #include "platform/scene/engine.h"
+#include "platform/services/android.h"
 #include "platform/services/screen_capture.h"
 #include "test_support.h"
 
 namespace mivrel {
 namespace {
+
+// A device of its own, that a test installs.
+struct OtherDevice : DesktopPlatform {
+    bool isEditor() const override { return true; }
+};
+
+const std::vector<Intent>& sentIntents(Engine& e) {
+    static const std::vector<Intent> none;
+    auto* desktop = dynamic_cast<DesktopPlatform*>(&e.platform());
+    return desktop ? desktop->sentIntents() : none;
+}
 
 struct LeftBehind {
     std::string what;
@@ -51,6 +64,17 @@ const LeftBehind kCases[] = {
          e.capture().fulfil(Image(4, 4, "screen"));
      },
      [](Engine& e) { return !e.capture().written().empty(); }},
+    {"a platform call recorded",
+     [](Engine& e) {
+         Intent text;
+         text.setAction(Intent::ACTION_SEND);
+         text.setType("text/plain");
+         text.putExtra(Intent::EXTRA_TEXT, "my score");
+         e.platform().currentActivity().startActivity(text);
+     },
+     [](Engine& e) { return !sentIntents(e).empty(); }},
+    {"an installed platform", [](Engine& e) { e.installPlatform(std::make_shared<OtherDevice>()); },
+     [](Engine& e) { return e.platform().isEditor(); }},
 };
 
 TEST(EngineServices, WhatOneEngineLeftIsNotSeenByTheNext) {

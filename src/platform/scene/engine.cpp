@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/input/input_system.h"
+#include "platform/services/android.h"
 #include "platform/services/screen_capture.h"
 #include "platform/storage/settings_store.h"
 
@@ -173,6 +174,7 @@ Engine::~Engine() {
     // end (a survivor's onDestroy may save, a button lets go of its pointer).
     // Then the store writes out what they left, and the services go.
     scenes_.unloadAll();
+    platform_.reset();
     settings_.reset();
     capture_.reset();
     input_.reset();
@@ -187,6 +189,13 @@ Engine& Engine::get() {
 bool Engine::exists() { return gCurrent != nullptr; }
 
 SettingsStore& Engine::settings() { return *settings_; }
+
+AndroidPlatform& Engine::platform() {
+    if (!platform_) platform_ = std::make_shared<DesktopPlatform>();
+    return *platform_;
+}
+
+void Engine::installPlatform(std::shared_ptr<AndroidPlatform> platform) { platform_ = std::move(platform); }
 
 std::string Engine::persistentDataPath() const {
     std::string p = dataDir_.string();

@@ -1,5 +1,5 @@
 // The running game: time, scenes, settings, the frame loop and the run-long
-// services (input, screen capture).
+// services (input, screen capture, the device's services).
 //
 // One Engine exists per run (and one per test). Scripts reach it, and every
 // service through it, with Engine::get(): a service lives exactly as long as
@@ -19,6 +19,7 @@
 
 namespace mivrel {
 
+class AndroidPlatform;
 class InputSystem;
 class ScreenCapture;
 class SettingsStore;
@@ -169,6 +170,9 @@ public:
     // after every scene: scripts and components never outlive what they use.
     InputSystem& input() { return *input_; }
     ScreenCapture& capture() { return *capture_; }
+    // The device's services; the desktop's until another is installed.
+    AndroidPlatform& platform();
+    void installPlatform(std::shared_ptr<AndroidPlatform> platform);
 
     // Quit requests (the exit button, window close).
     void requestQuit() { quitRequested_ = true; }
@@ -192,6 +196,7 @@ private:
     // outlive them even without the explicit order of ~Engine.
     std::unique_ptr<InputSystem> input_;
     std::unique_ptr<ScreenCapture> capture_;
+    std::shared_ptr<AndroidPlatform> platform_;
     std::unique_ptr<SettingsStore> settings_;
     SceneManager scenes_;
     bool quitRequested_ = false;
