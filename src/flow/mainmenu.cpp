@@ -51,7 +51,7 @@ void mainmenu::start() {
     applycarlook(lookTables(), shownCar_);
     if (allscoretext && alldata::Instance) allscoretext->text = std::to_string(alldata::Instance->allscore);
 
-    AdService& ads = AdService::get();
+    AdService& ads = Engine::get().ads();
     ads.initialize(kAdAppId);
     rewardBasedVideo = ads.rewardedVideo();
     RequestRewardedVideo();

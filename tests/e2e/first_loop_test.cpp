@@ -34,15 +34,12 @@ struct FirstLoopTest : ::testing::Test {
     std::shared_ptr<ScriptedAdService> ads = std::make_shared<ScriptedAdService>();
     std::unique_ptr<Engine> engine;
 
-    void SetUp() override { AdService::install(ads); }
-    void TearDown() override {
-        engine.reset();
-        AdService::install(nullptr);
-    }
+    void TearDown() override { engine.reset(); }
 
     void startGame() {
         engine.reset();
         engine = std::make_unique<Engine>(dataDir);
+        engine->installAds(ads);
         registerGameScenes(engine->scenes());
         engine->scenes().openNow(kStartupScene);
         waitFor("mainmenu");

@@ -22,17 +22,14 @@ struct HouseAdvertTest : ::testing::Test, testing::EngineFixture {
 
     void SetUp() override {
         installHouseAdvertising();
-        ads = dynamic_cast<HouseAdService*>(&AdService::get());
+        ads = dynamic_cast<HouseAdService*>(&engine->ads());
         ASSERT_NE(ads, nullptr);
         registerGameScenes(engine->scenes());
         engine->scenes().openNow(kStartupScene);
         run(4);  // to the main menu, and its rewarded video loads
         ASSERT_EQ(engine->scenes().activeSceneName(), "mainmenu");
     }
-    void TearDown() override {
-        engine.reset();
-        AdService::install(nullptr);
-    }
+    void TearDown() override { engine.reset(); }
     void run(float seconds) {
         for (int i = 0; i < int(seconds * 20); ++i) {
             engine->input().beginFrame(engine->scenes(), 1280, 720);

@@ -44,7 +44,7 @@ struct MainMenuTest : testing::GameTest {
 
     MainMenuTest() { frameTime = kFrame; }
     void SetUp() override {
-        AdService::install(ads);
+        engine->installAds(ads);
         desktop->urlOpener = [](const std::string&) {};
         desktop->pictureOpener = [](const std::string&) {};
         engine->installPlatform(desktop);
@@ -54,7 +54,6 @@ struct MainMenuTest : testing::GameTest {
         run(40);
         ASSERT_TRUE(saveandload::load().has_value());
     }
-    void afterEngine() override { AdService::install(nullptr); }
 
     mainmenu* menu() { return engine->scene().findObjectOfType<mainmenu>(); }
     alldata& record() { return *alldata::Instance; }
@@ -147,7 +146,7 @@ TEST_F(MainMenuTest, OnlyTheLiveMenuHearsTheVideo) {
 TEST_F(MainMenuTest, HouseAdvertWatchedToTheEndPays) {
     auto house = std::make_shared<HouseAdService>(
         std::vector<HouseAdCard>{{std::make_shared<Image>(8, 4, "car"), "a line", nullptr, nullptr}});
-    AdService::install(house);
+    engine->installAds(house);
     reopen();
     const int32_t before = record().allscore;
     GameObject* more = menu()->morescore;

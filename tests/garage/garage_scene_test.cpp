@@ -44,7 +44,7 @@ struct GarageTest : testing::GameTest {
 
     GarageTest() { frameTime = kFrame; }
     void SetUp() override {
-        AdService::install(ads);
+        engine->installAds(ads);
         ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         // Past the first save of a fresh start, so the file changes only
         // when the garage saves.
@@ -52,7 +52,6 @@ struct GarageTest : testing::GameTest {
         ASSERT_TRUE(saveandload::load().has_value());
         open();
     }
-    void afterEngine() override { AdService::install(nullptr); }
 
     // Opens the garage afresh and runs its first frame.
     void open() {

@@ -11,6 +11,7 @@
 #include "platform/input/axes.h"
 #include "platform/input/input_system.h"
 #include "platform/scene/engine.h"
+#include "platform/services/ads_house.h"
 #include "platform/services/android.h"
 #include "platform/services/screen_capture.h"
 #include "test_support.h"
@@ -27,6 +28,24 @@ const std::vector<Intent>& sentIntents(Engine& e) {
     static const std::vector<Intent> none;
     auto* desktop = dynamic_cast<DesktopPlatform*>(&e.platform());
     return desktop ? desktop->sentIntents() : none;
+}
+
+// The game's own adverts with one card, installed and a video shown.
+void showHouseVideo(Engine& e) {
+    HouseAdCard card;
+    card.picture = std::make_shared<Image>(8, 4, "car");
+    card.line = "a line";
+    auto house = std::make_shared<HouseAdService>(std::vector<HouseAdCard>{card}, HouseAdTiming{0.1f, 5});
+    e.installAds(house);
+    auto video = e.ads().rewardedVideo();
+    video->loadAd(AdRequest::Builder().build(), "unit");
+    for (int i = 0; i < 20 && !video->isLoaded(); ++i) e.frame(1.0f / 60);
+    video->show();
+}
+
+bool houseCardShown(Engine& e) {
+    auto* house = dynamic_cast<HouseAdService*>(&e.ads());
+    return house && house->shownCard();
 }
 
 struct LeftBehind {
@@ -75,6 +94,7 @@ const LeftBehind kCases[] = {
      [](Engine& e) { return !sentIntents(e).empty(); }},
     {"an installed platform", [](Engine& e) { e.installPlatform(std::make_shared<OtherDevice>()); },
      [](Engine& e) { return e.platform().isEditor(); }},
+    {"an advert shown", showHouseVideo, houseCardShown},
 };
 
 TEST(EngineServices, WhatOneEngineLeftIsNotSeenByTheNext) {

@@ -235,9 +235,9 @@ namespace {
 
 TEST(RaceScreens, EachRunsAnAdvertAsItOpens) {
     auto ads = std::make_shared<ScriptedAdService>();
-    AdService::install(ads);
     {
         ScreenFixture f;
+        f.engine->installAds(ads);
         f.engine->scenes().registerScene("adboot",
                                          [](Scene& s) { s.createObject("imortalads").addComponent<imortalads>(); });
         f.engine->scenes().openNow("adboot");
@@ -250,7 +250,6 @@ TEST(RaceScreens, EachRunsAnAdvertAsItOpens) {
         f.open("transitscene");
         EXPECT_EQ(ads->video->showCount, 2);
     }
-    AdService::install(nullptr);
 }
 
 }  // namespace

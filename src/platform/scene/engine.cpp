@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/input/input_system.h"
+#include "platform/services/ads.h"
 #include "platform/services/android.h"
 #include "platform/services/screen_capture.h"
 #include "platform/storage/settings_store.h"
@@ -174,6 +175,7 @@ Engine::~Engine() {
     // end (a survivor's onDestroy may save, a button lets go of its pointer).
     // Then the store writes out what they left, and the services go.
     scenes_.unloadAll();
+    ads_.reset();
     platform_.reset();
     settings_.reset();
     capture_.reset();
@@ -189,6 +191,13 @@ Engine& Engine::get() {
 bool Engine::exists() { return gCurrent != nullptr; }
 
 SettingsStore& Engine::settings() { return *settings_; }
+
+AdService& Engine::ads() {
+    if (!ads_) ads_ = AdService::unfilled();
+    return *ads_;
+}
+
+void Engine::installAds(std::shared_ptr<AdService> service) { ads_ = std::move(service); }
 
 AndroidPlatform& Engine::platform() {
     if (!platform_) platform_ = std::make_shared<DesktopPlatform>();

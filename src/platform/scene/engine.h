@@ -1,5 +1,5 @@
 // The running game: time, scenes, settings, the frame loop and the run-long
-// services (input, screen capture, the device's services).
+// services (input, screen capture, the device's services, adverts).
 //
 // One Engine exists per run (and one per test). Scripts reach it, and every
 // service through it, with Engine::get(): a service lives exactly as long as
@@ -19,6 +19,7 @@
 
 namespace mivrel {
 
+class AdService;
 class AndroidPlatform;
 class InputSystem;
 class ScreenCapture;
@@ -173,6 +174,10 @@ public:
     // The device's services; the desktop's until another is installed.
     AndroidPlatform& platform();
     void installPlatform(std::shared_ptr<AndroidPlatform> platform);
+    // The advertising service; one that never fills a request until one is
+    // installed (nullptr: back to that).
+    AdService& ads();
+    void installAds(std::shared_ptr<AdService> service);
 
     // Quit requests (the exit button, window close).
     void requestQuit() { quitRequested_ = true; }
@@ -197,6 +202,7 @@ private:
     std::unique_ptr<InputSystem> input_;
     std::unique_ptr<ScreenCapture> capture_;
     std::shared_ptr<AndroidPlatform> platform_;
+    std::shared_ptr<AdService> ads_;
     std::unique_ptr<SettingsStore> settings_;
     SceneManager scenes_;
     bool quitRequested_ = false;
