@@ -9,10 +9,12 @@
 
 #include "platform/core/log.h"
 #include "platform/input/input_system.h"
+#include "platform/render/render_registry.h"
 #include "platform/services/ads.h"
 #include "platform/services/android.h"
 #include "platform/services/screen_capture.h"
 #include "platform/storage/settings_store.h"
+#include "platform/ui/font.h"
 
 namespace mivrel {
 namespace {
@@ -164,6 +166,7 @@ Engine::Engine(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
         std::abort();
     }
     gCurrent = this;
+    renderRegistry_ = std::make_unique<RenderRegistry>();
     input_ = std::make_unique<InputSystem>();
     capture_ = std::make_unique<ScreenCapture>();
     std::filesystem::path storeFile = dataDir_ / "settings.txt";
@@ -180,6 +183,10 @@ Engine::~Engine() {
     settings_.reset();
     capture_.reset();
     input_.reset();
+    // The renderers went with their scenes (and a window's renderer goes
+    // before its engine): the registry and the glyph atlas go last.
+    renderRegistry_.reset();
+    fonts_.reset();
     gCurrent = nullptr;
 }
 
@@ -191,6 +198,11 @@ Engine& Engine::get() {
 bool Engine::exists() { return gCurrent != nullptr; }
 
 SettingsStore& Engine::settings() { return *settings_; }
+
+FontSystem& Engine::fonts() {
+    if (!fonts_) fonts_ = std::make_unique<FontSystem>();
+    return *fonts_;
+}
 
 AdService& Engine::ads() {
     if (!ads_) ads_ = AdService::unfilled();

@@ -1,5 +1,6 @@
 // The running game: time, scenes, settings, the frame loop and the run-long
-// services (input, screen capture, the device's services, adverts).
+// services (input, screen capture, the device's services, adverts, the
+// renderer registry, fonts).
 //
 // One Engine exists per run (and one per test). Scripts reach it, and every
 // service through it, with Engine::get(): a service lives exactly as long as
@@ -21,7 +22,9 @@ namespace mivrel {
 
 class AdService;
 class AndroidPlatform;
+class FontSystem;
 class InputSystem;
+class RenderRegistry;
 class ScreenCapture;
 class SettingsStore;
 
@@ -171,6 +174,9 @@ public:
     // after every scene: scripts and components never outlive what they use.
     InputSystem& input() { return *input_; }
     ScreenCapture& capture() { return *capture_; }
+    RenderRegistry& renderRegistry() { return *renderRegistry_; }
+    // Made on first use (most tests lay out no text).
+    FontSystem& fonts();
     // The device's services; the desktop's until another is installed.
     AndroidPlatform& platform();
     void installPlatform(std::shared_ptr<AndroidPlatform> platform);
@@ -199,6 +205,8 @@ private:
     double accumulator_ = 0;
     // The services are declared before the scenes, so that they would
     // outlive them even without the explicit order of ~Engine.
+    std::unique_ptr<FontSystem> fonts_;
+    std::unique_ptr<RenderRegistry> renderRegistry_;
     std::unique_ptr<InputSystem> input_;
     std::unique_ptr<ScreenCapture> capture_;
     std::shared_ptr<AndroidPlatform> platform_;
