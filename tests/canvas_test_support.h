@@ -19,9 +19,9 @@ inline void clickOn(SceneManager& scenes, GameObject& control, int w, int h, con
     for (auto& e : layoutCanvas(scenes, w, h))
         if (e.object == &control) {
             float x = (e.screen.x0 + e.screen.x1) / 2, y = (e.screen.y0 + e.screen.y1) / 2;
-            InputSystem::get().pointerDown(-1, x, y);
+            Engine::get().input().pointerDown(-1, x, y);
             frame();
-            InputSystem::get().pointerUp(-1, x, y);
+            Engine::get().input().pointerUp(-1, x, y);
             frame();
             return;
         }

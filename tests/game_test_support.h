@@ -17,14 +17,14 @@ namespace mivrel::testing {
 
 struct GameTest : EngineTest {
     static constexpr int kScreenW = 1280, kScreenH = 720;
-    InputSystem& in = InputSystem::get();
+    // The running engine's input (a test may start the game again).
+    InputSystem& input() { return engine->input(); }
     // The frame time of frame(); a fixture may change it before SetUp.
     float frameTime = 1.0f / 60;
 
     // Boots the game to the main menu. A fixture that installs services
     // (adverts, platform calls) does so first, then calls this.
     void SetUp() override {
-        in.reset();
         registerGameScenes(engine->scenes());
         engine->scenes().openNow(kStartupScene);
         ASSERT_TRUE(until([this] { return sceneName() == "mainmenu"; }, 200)) << "the game never reached the menu";
@@ -32,7 +32,7 @@ struct GameTest : EngineTest {
 
     // One frame, as the window runs it: input first.
     void frame() {
-        in.beginFrame(engine->scenes(), kScreenW, kScreenH);
+        input().beginFrame(engine->scenes(), kScreenW, kScreenH);
         engine->frame(frameTime);
     }
     void run(int n) {
@@ -46,10 +46,6 @@ struct GameTest : EngineTest {
         return done();
     }
     std::string sceneName() { return engine->scenes().activeSceneName(); }
-
-protected:
-    // Held buttons point into the scenes: let go of them while they live.
-    void beforeEngine() override { in.reset(); }
 };
 
 }  // namespace mivrel::testing

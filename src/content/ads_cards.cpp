@@ -7,6 +7,7 @@
 
 #include "content/game_text.h"
 #include "platform/core/math.h"
+#include "platform/scene/engine.h"
 
 namespace mivrel {
 
@@ -270,7 +271,7 @@ HouseAdWords houseAdWords() {
 void installHouseAdvertising() {
     auto service = std::make_shared<HouseAdService>(makeHouseAdCards());
     service->words = houseAdWords;
-    AdService::install(service);
+    Engine::get().installAds(service);
 }
 
 }  // namespace mivrel

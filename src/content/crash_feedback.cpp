@@ -6,6 +6,7 @@
 #include "driving/SmoothLookAtMain.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/collision.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 
 namespace mivrel {
@@ -17,7 +18,7 @@ void CrashFeedback::onCollisionEnter(const Collision& c) {
     const float into = std::fabs(dot(c.relativeVelocity, c.contacts.front().normal));
     if (into < kHardCrash) return;
     last_ = std::clamp((into - kHardCrash) / (kFullCrash - kHardCrash), 0.25f, 1.0f);
-    InputSystem::get().rumble(last_, 0.25f + 0.35f * last_);
+    Engine::get().input().rumble(last_, 0.25f + 0.35f * last_);
     for (SmoothLookAtMain* cam : gameObject().scene().findObjectsOfType<SmoothLookAtMain>())
         if (cam->target == &transform()) cam->shake(last_);
 }

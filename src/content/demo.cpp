@@ -82,7 +82,7 @@ private:
     // A house advert over the screen is closed after a few seconds, as a
     // player would, so the attract mode shows the game.
     void closeAdvert() {
-        auto* house = dynamic_cast<HouseAdService*>(&AdService::get());
+        auto* house = dynamic_cast<HouseAdService*>(&Engine::get().ads());
         if (!house || !house->shownCard() || house->watchedSeconds() < 3) return;
         say("advert: closed");
         house->closeShownCard();

@@ -22,7 +22,7 @@ namespace {
 
 // A key's press, once per press.
 bool pressedNow(int key, bool& held) {
-    const bool down = InputSystem::get().isDown(InputCode::key(key));
+    const bool down = Engine::get().input().isDown(InputCode::key(key));
     const bool edge = down && !held;
     held = down;
     return edge;
@@ -83,7 +83,7 @@ std::filesystem::path DesktopKeys::screenshot() {
     std::filesystem::path path = dir / (base + ".png");
     for (int n = 2; std::filesystem::exists(path) && n < 100; ++n)
         path = dir / (base + "-" + std::to_string(n) + ".png");
-    ScreenCapture::request(path);
+    Engine::get().capture().request(path);
     waitingFor_ = path;
     return path;
 }
@@ -104,7 +104,7 @@ void DesktopKeys::update() {
     }
     // The shot is written after the frame that asked for it is drawn.
     if (!waitingFor_.empty()) {
-        const auto& written = ScreenCapture::written();
+        const auto& written = Engine::get().capture().written();
         if (std::find(written.begin(), written.end(), waitingFor_) != written.end()) {
             if (toast) {
                 toast->text = gameText("Screenshot saved: ",
@@ -114,7 +114,7 @@ void DesktopKeys::update() {
             }
             toastLeft_ = kToastSeconds;
             waitingFor_.clear();
-        } else if (!ScreenCapture::hasPending()) {
+        } else if (!Engine::get().capture().hasPending()) {
             waitingFor_.clear();  // nothing drew it (no window): nothing to say
         }
     }

@@ -82,7 +82,7 @@ void HudControls::applyLayout() {
 void HudControls::update() {
     // The touch controls follow what the player drives with.
     if (touchControls) {
-        const bool touch = InputSystem::get().lastDevice() == InputSystem::Device::Pointer;
+        const bool touch = Engine::get().input().lastDevice() == InputSystem::Device::Pointer;
         if (touchControls->activeSelf() != touch) touchControls->setActive(touch);
     }
     if (!camera) return;

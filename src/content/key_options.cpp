@@ -56,7 +56,7 @@ void KeyOptions::update() {
         --armedFrames_;
         return;
     }
-    const std::optional<InputCode>& press = InputSystem::get().firstPress();
+    const std::optional<InputCode>& press = Engine::get().input().firstPress();
     if (!press) return;
     choosing_ = false;
     const bool isKey = press->kind == InputKind::Key;

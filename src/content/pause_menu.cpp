@@ -71,7 +71,7 @@ void PauseMenu::leaveGame() {
 }
 
 void PauseMenu::update() {
-    InputSystem& in = InputSystem::get();
+    InputSystem& in = Engine::get().input();
     if (in.focusLostThisFrame()) pause();
     if (!in.pauseKeyDown() || (keyOptions && keyOptions->choosing())) return;
     if (!paused_) pause();

@@ -2,12 +2,13 @@
 
 #include "flow/ads_config.h"
 #include "platform/audio/audio_source.h"
+#include "platform/scene/engine.h"
 #include "progress/alldata.h"
 
 namespace mivrel {
 
 void adonstart::start() {
-    AdService& ads = AdService::get();
+    AdService& ads = Engine::get().ads();
     ads.initialize(kAdAppId);
     rewardBasedVideo = ads.rewardedVideo();
     RequestRewardedVideo();

@@ -1,6 +1,7 @@
 #include "flow/imortalads.h"
 
 #include "flow/ads_config.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/services/ads.h"
 
@@ -19,7 +20,7 @@ void imortalads::awake() {
 }
 
 void imortalads::start() {
-    AdService& ads = AdService::get();
+    AdService& ads = Engine::get().ads();
     ads.initialize(kAdAppId);
     rewardBasedVideo = ads.rewardedVideo();
     RequestRewardedVideo();
@@ -37,7 +38,7 @@ void imortalads::RequestRewardedVideo() {
     rewardBasedVideo->loadAd(request, kAdRewardedUnitId);
 }
 
-void imortalads::RequestInterstitial() { interstitial = AdService::get().createInterstitial(kAdInterstitialUnitId); }
+void imortalads::RequestInterstitial() { interstitial = Engine::get().ads().createInterstitial(kAdInterstitialUnitId); }
 
 void imortalads::runad() {
     if (rewardBasedVideo && rewardBasedVideo->isLoaded()) {

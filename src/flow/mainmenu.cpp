@@ -51,7 +51,7 @@ void mainmenu::start() {
     applycarlook(lookTables(), shownCar_);
     if (allscoretext && alldata::Instance) allscoretext->text = std::to_string(alldata::Instance->allscore);
 
-    AdService& ads = AdService::get();
+    AdService& ads = Engine::get().ads();
     ads.initialize(kAdAppId);
     rewardBasedVideo = ads.rewardedVideo();
     RequestRewardedVideo();
@@ -89,7 +89,7 @@ void mainmenu::update() {
 
     // The back key closes what is open first (the exit panel, the options),
     // and asks to leave only from the menu itself.
-    if (InputSystem::get().backKeyDown() && exitpanel) {
+    if (Engine::get().input().backKeyDown() && exitpanel) {
         options* opts = exitpanel->activeSelf() ? nullptr : gameObject().scene().findObjectOfType<options>();
         if (exitpanel->activeSelf()) exitpanel->setActive(false);
         else if (opts && opts->optionspanel && opts->optionspanel->activeSelf()) opts->optionspanel->setActive(false);
@@ -118,6 +118,6 @@ void mainmenu::cancelexit() {
     if (exitpanel) exitpanel->setActive(false);
 }
 
-void mainmenu::doexit() { AndroidPlatform::get().quit(); }
+void mainmenu::doexit() { Engine::get().platform().quit(); }
 
 }  // namespace mivrel

@@ -8,11 +8,11 @@
 namespace mivrel {
 
 void usersocialactivity::ratenow() {
-    AndroidPlatform::get().openURL(std::string("market://details?id=") + kStorePackageId);
+    Engine::get().platform().openURL(std::string("market://details?id=") + kStorePackageId);
 }
 
 void usersocialactivity::sharenow() {
-    AndroidPlatform::get().captureScreenshot("screen.png");
+    Engine::get().platform().captureScreenshot("screen.png");
     std::string destination = Engine::get().persistentDataPath() + "/screen.png";
     startTask(shareScreenshot(destination));
 }
@@ -21,7 +21,7 @@ Task usersocialactivity::shareScreenshot(std::string destination) {
     // The capture is written once the frame is drawn; a second is plenty.
     co_await WaitSeconds{1.0f};
     Log::line(destination);
-    AndroidPlatform& android = AndroidPlatform::get();
+    AndroidPlatform& android = Engine::get().platform();
     if (!android.isEditor()) {
         Intent intentObject;
         intentObject.setAction(Intent::ACTION_SEND);

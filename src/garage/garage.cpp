@@ -87,7 +87,7 @@ void garage::update() {
         t.setRotation(Quat::angleAxis(dt * 1.0f, Vec3::up()) * t.rotation());
     }
 
-    if (InputSystem::get().backKeyDown()) {
+    if (Engine::get().input().backKeyDown()) {
         ++exitCount;
         if (!isInvoking("disableDoubleClick")) invoke("disableDoubleClick", 0.3f);
     }

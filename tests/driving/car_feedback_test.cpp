@@ -127,7 +127,6 @@ TEST(CrashFeedback, AHardCrashShakesTheCameraAndRumblesATouchDoesNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mph);
         FeedbackFixture f;
-        InputSystem::get().reset();
         GameObject& cam = f.scene().createObject("Main Camera");
         cam.transform().setPosition({0, 3, -2010});
         auto& chase = cam.addComponent<SmoothLookAtMain>();
@@ -145,11 +144,10 @@ TEST(CrashFeedback, AHardCrashShakesTheCameraAndRumblesATouchDoesNot) {
         auto* feel = f.car.root->getComponent<CrashFeedback>();
         EXPECT_EQ(feel->lastStrength() > 0, c.felt);
         EXPECT_EQ(shook > 0, c.felt);
-        EXPECT_EQ(InputSystem::get().lastRumbleStrength() > 0, c.felt);
+        EXPECT_EQ(f.engine->input().lastRumbleStrength() > 0, c.felt);
         f.seconds(1);
         EXPECT_EQ(chase.shakeLeft(), 0);  // short
     }
-    InputSystem::get().reset();
 }
 
 }  // namespace

@@ -34,16 +34,14 @@ std::vector<std::string> scenesToOpen() {
 }
 
 struct EveryScene : testing::EngineTest, ::testing::WithParamInterface<std::string> {
-    void beforeEngine() override { InputSystem::get().reset(); }
     void frame() {
-        InputSystem::get().beginFrame(engine->scenes(), 1280, 720);
+        engine->input().beginFrame(engine->scenes(), 1280, 720);
         engine->frame(kFrame);
     }
 };
 
 TEST_P(EveryScene, OpensRunsFiveSecondsAndGoes) {
     const std::string name = GetParam();
-    InputSystem::get().reset();
     registerGameScenes(engine->scenes());
     useFirstScene(engine->scenes(), name);
     engine->scenes().openNow(kStartupScene);
@@ -56,7 +54,6 @@ TEST_P(EveryScene, OpensRunsFiveSecondsAndGoes) {
     EXPECT_FALSE(engine->scene().objects().empty()) << "an empty scene";
     for (int i = 0; i < 300; ++i) frame();
     EXPECT_NE(alldata::Instance, nullptr) << "the progress record did not survive";
-    InputSystem::get().reset();
     engine.reset();
     EXPECT_EQ(alldata::Instance, nullptr);
 }

@@ -34,23 +34,18 @@ struct FirstLoopTest : ::testing::Test {
     std::shared_ptr<ScriptedAdService> ads = std::make_shared<ScriptedAdService>();
     std::unique_ptr<Engine> engine;
 
-    void SetUp() override { AdService::install(ads); }
-    void TearDown() override {
-        InputSystem::get().reset();  // it may hold buttons of the engine's scenes
-        engine.reset();
-        AdService::install(nullptr);
-    }
+    void TearDown() override { engine.reset(); }
 
     void startGame() {
         engine.reset();
-        InputSystem::get().reset();
         engine = std::make_unique<Engine>(dataDir);
+        engine->installAds(ads);
         registerGameScenes(engine->scenes());
         engine->scenes().openNow(kStartupScene);
         waitFor("mainmenu");
     }
     void frame() {
-        InputSystem::get().beginFrame(engine->scenes(), 1280, 720);
+        engine->input().beginFrame(engine->scenes(), 1280, 720);
         engine->frame(kFrame);
     }
     void run(int n) {

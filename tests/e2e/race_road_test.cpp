@@ -35,10 +35,7 @@ struct RaceRoadTest : ::testing::Test {
     std::filesystem::path dataDir = tmp.path() / "mivrel" / "files";
     std::unique_ptr<Engine> engine;
 
-    void TearDown() override {
-        engine.reset();
-        InputSystem::get().reset();
-    }
+    void TearDown() override { engine.reset(); }
     // The game as it ships; with `computerDriver` the player's car on the
     // tracks is driven by the computer.
     void startGame(bool computerDriver) {
@@ -54,7 +51,7 @@ struct RaceRoadTest : ::testing::Test {
         run(40);  // past the first save of a fresh start
     }
     void frame() {
-        InputSystem::get().beginFrame(engine->scenes(), kW, kH);
+        engine->input().beginFrame(engine->scenes(), kW, kH);
         engine->frame(kFrame);
     }
     void run(int n) {

@@ -21,7 +21,7 @@ struct AdsScriptsTest : testing::EngineTest {
     std::shared_ptr<ScriptedAdService> ads = std::make_shared<ScriptedAdService>();
 
     AdsScriptsTest() {
-        AdService::install(ads);
+        engine->installAds(ads);
         AudioListener::setVolume(1);
         auto& sm = engine->scenes();
         sm.registerScene("start", [](Scene& s) { s.createObject("record").addComponent<alldata>(); });
@@ -33,7 +33,6 @@ struct AdsScriptsTest : testing::EngineTest {
     }
     ~AdsScriptsTest() override {
         engine.reset();
-        AdService::install(nullptr);
         AudioListener::setVolume(1);
     }
     void open(const std::string& name) {

@@ -35,23 +35,17 @@ struct Env {
 };
 
 struct DesktopKeysTest : ::testing::Test, testing::EngineFixture {
-    InputSystem& in = InputSystem::get();
+    InputSystem& in = engine->input();
     testing::TempDir pictures;
     Env env{"XDG_PICTURES_DIR", (pictures.path() / "shots").c_str()};
     DesktopKeys* keys = nullptr;
 
     void SetUp() override {
-        in.reset();
-        ScreenCapture::dropPending();
         registerGameScenes(engine->scenes());
         engine->scenes().openNow(kStartupScene);
         run(30);  // on to the main menu: the keys live on
         keys = engine->findObjectOfType<DesktopKeys>();
         ASSERT_NE(keys, nullptr);
-    }
-    void TearDown() override {
-        in.reset();
-        ScreenCapture::dropPending();
     }
     void run(int n) {
         for (int i = 0; i < n; ++i) {
@@ -80,8 +74,8 @@ TEST_F(DesktopKeysTest, F3ShowsTheFramesPerSecondAndHidesThem) {
 
 TEST_F(DesktopKeysTest, F12WritesIntoThePicturesFolderByDateAndSaysSo) {
     tap(SDLK_F12);
-    ASSERT_TRUE(ScreenCapture::hasPending());
-    const std::filesystem::path path = ScreenCapture::pending().front();
+    ASSERT_TRUE(engine->capture().hasPending());
+    const std::filesystem::path path = engine->capture().pending().front();
     EXPECT_EQ(path.parent_path(), pictures.path() / "shots");
     EXPECT_TRUE(
         std::regex_match(path.filename().string(), std::regex(R"(mivrel-\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\.png)")));
@@ -91,7 +85,7 @@ TEST_F(DesktopKeysTest, F12WritesIntoThePicturesFolderByDateAndSaysSo) {
     img.width = 4;
     img.height = 2;
     img.rgba.assign(4 * 2 * 4, 200);
-    ASSERT_EQ(ScreenCapture::fulfil(img), 1);
+    ASSERT_EQ(engine->capture().fulfil(img), 1);
     run(1);
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(keys->toastPanel->activeSelf());

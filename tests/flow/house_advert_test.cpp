@@ -21,22 +21,18 @@ struct HouseAdvertTest : ::testing::Test, testing::EngineFixture {
     HouseAdService* ads = nullptr;
 
     void SetUp() override {
-        InputSystem::get().reset();
         installHouseAdvertising();
-        ads = dynamic_cast<HouseAdService*>(&AdService::get());
+        ads = dynamic_cast<HouseAdService*>(&engine->ads());
         ASSERT_NE(ads, nullptr);
         registerGameScenes(engine->scenes());
         engine->scenes().openNow(kStartupScene);
         run(4);  // to the main menu, and its rewarded video loads
         ASSERT_EQ(engine->scenes().activeSceneName(), "mainmenu");
     }
-    void TearDown() override {
-        engine.reset();
-        AdService::install(nullptr);
-    }
+    void TearDown() override { engine.reset(); }
     void run(float seconds) {
         for (int i = 0; i < int(seconds * 20); ++i) {
-            InputSystem::get().beginFrame(engine->scenes(), 1280, 720);
+            engine->input().beginFrame(engine->scenes(), 1280, 720);
             engine->frame(0.05f);
         }
     }

@@ -98,7 +98,7 @@ TEST_F(HeldLoadTest, TheDotsGoOnWhileTheSceneIsMadeAndItArrivesWhenBuilt) {
     EXPECT_GE(cycles, 3);
     EXPECT_EQ(engine->scenes().activeSceneName(), "loading");
     EXPECT_TRUE(engine->scenes().backgroundLoadRunning());
-    for (Camera* c : RenderRegistry::get().cameras()) EXPECT_NE(c->gameObject().name(), "held");
+    for (Camera* c : engine->renderRegistry().cameras()) EXPECT_NE(c->gameObject().name(), "held");
 
     gate->open();
     engine->scenes().waitForBackgroundBuild();
@@ -108,7 +108,7 @@ TEST_F(HeldLoadTest, TheDotsGoOnWhileTheSceneIsMadeAndItArrivesWhenBuilt) {
     EXPECT_NE(builderThread, std::this_thread::get_id());
     EXPECT_EQ(awakeThread, std::this_thread::get_id());
     int heldCameras = 0;
-    for (Camera* c : RenderRegistry::get().cameras()) heldCameras += c->gameObject().name() == "held";
+    for (Camera* c : engine->renderRegistry().cameras()) heldCameras += c->gameObject().name() == "held";
     EXPECT_EQ(heldCameras, 1);
 }
 

@@ -36,24 +36,19 @@ struct ShareTest : testing::EngineTest {
     usersocialactivity* social = nullptr;
 
     ShareTest() {
-        AndroidPlatform::install(desktop);
+        engine->installPlatform(desktop);
         Log::setSink([this](const std::string& l) { log.push_back(l); });
-        ScreenCapture::dropPending();
         engine->scenes().registerScene(
             "menu", [this](Scene& s) { social = &s.createObject("social").addComponent<usersocialactivity>(); });
         engine->scenes().openNow("menu");
         frames(1);
     }
-    ~ShareTest() override {
-        Log::setSink(nullptr);
-        AndroidPlatform::install(nullptr);
-        ScreenCapture::dropPending();
-    }
+    ~ShareTest() override { Log::setSink(nullptr); }
     std::string destination() const { return engine->persistentDataPath() + "/screen.png"; }
     // One frame, drawn as the window does: the renderer fulfils the captures.
     void drawnFrame(float dt) {
         engine->runFrameLogic(dt);
-        ScreenCapture::fulfil(Image(32, 18, "screen"));
+        engine->capture().fulfil(Image(32, 18, "screen"));
         engine->finishFrame();
     }
 };
@@ -123,7 +118,7 @@ TEST_F(ShareTest, WithoutADrawnFrameNoFileButTheIntentStillGoes) {
     social->sharenow();
     for (int i = 0; i < 15; ++i) {
         engine->frame(0.1f);
-        ScreenCapture::dropPending();
+        engine->capture().dropPending();
     }
     EXPECT_FALSE(fs::exists(destination()));
     EXPECT_EQ(desktop->sentIntents().size(), 1u);

@@ -44,19 +44,15 @@ struct MainMenuTest : testing::GameTest {
 
     MainMenuTest() { frameTime = kFrame; }
     void SetUp() override {
-        AdService::install(ads);
+        engine->installAds(ads);
         desktop->urlOpener = [](const std::string&) {};
         desktop->pictureOpener = [](const std::string&) {};
-        AndroidPlatform::install(desktop);
+        engine->installPlatform(desktop);
         ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         // Past the first save of a fresh start, so the save file only
         // changes when the menu saves.
         run(40);
         ASSERT_TRUE(saveandload::load().has_value());
-    }
-    void afterEngine() override {
-        AdService::install(nullptr);
-        AndroidPlatform::install(nullptr);
     }
 
     mainmenu* menu() { return engine->scene().findObjectOfType<mainmenu>(); }
@@ -150,7 +146,7 @@ TEST_F(MainMenuTest, OnlyTheLiveMenuHearsTheVideo) {
 TEST_F(MainMenuTest, HouseAdvertWatchedToTheEndPays) {
     auto house = std::make_shared<HouseAdService>(
         std::vector<HouseAdCard>{{std::make_shared<Image>(8, 4, "car"), "a line", nullptr, nullptr}});
-    AdService::install(house);
+    engine->installAds(house);
     reopen();
     const int32_t before = record().allscore;
     GameObject* more = menu()->morescore;
@@ -209,17 +205,17 @@ TEST_F(MainMenuTest, TheMenuAsksForAVideoEachTimeItStarts) {
 TEST_F(MainMenuTest, TheBackKeyAsksBeforeLeaving) {
     GameObject* panel = menu()->exitpanel;
     ASSERT_FALSE(panel->activeSelf());
-    InputSystem::get().keyDown(SDLK_ESCAPE);
+    engine->input().keyDown(SDLK_ESCAPE);
     frame();
-    InputSystem::get().keyUp(SDLK_ESCAPE);
+    engine->input().keyUp(SDLK_ESCAPE);
     EXPECT_TRUE(panel->activeSelf());
     clickOn(named("cancelbutton"));
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_FALSE(engine->quitRequested());
 
-    InputSystem::get().keyDown(SDLK_ESCAPE);
+    engine->input().keyDown(SDLK_ESCAPE);
     frame();
-    InputSystem::get().keyUp(SDLK_ESCAPE);
+    engine->input().keyUp(SDLK_ESCAPE);
     ASSERT_TRUE(panel->activeSelf());
     record().allscore += 77;  // unsaved: leaving does not save it
     const auto saved = std::filesystem::last_write_time(saveandload::path());
@@ -243,9 +239,9 @@ TEST_F(MainMenuTest, TheFreeScoreButtonClicksAndTheExitPanelsButtonsDoNot) {
 
     for (const char* button : {"cancelbutton", "exitbutton"}) {
         SCOPED_TRACE(button);
-        InputSystem::get().keyDown(SDLK_ESCAPE);
+        engine->input().keyDown(SDLK_ESCAPE);
         frame();
-        InputSystem::get().keyUp(SDLK_ESCAPE);
+        engine->input().keyUp(SDLK_ESCAPE);
         ASSERT_TRUE(menu()->exitpanel->activeSelf());
         clickOn(named(button));
         EXPECT_EQ(click->playCount, before + 1);
@@ -254,9 +250,9 @@ TEST_F(MainMenuTest, TheFreeScoreButtonClicksAndTheExitPanelsButtonsDoNot) {
 }
 
 TEST_F(MainMenuTest, ThePanelShieldsTheButtonsBehindIt) {
-    InputSystem::get().keyDown(SDLK_ESCAPE);
+    engine->input().keyDown(SDLK_ESCAPE);
     frame();
-    InputSystem::get().keyUp(SDLK_ESCAPE);
+    engine->input().keyUp(SDLK_ESCAPE);
     GameObject& play = named("playbutton");
     clickOn(play);
     EXPECT_EQ(engine->scenes().activeSceneName(), "mainmenu");
@@ -265,9 +261,9 @@ TEST_F(MainMenuTest, ThePanelShieldsTheButtonsBehindIt) {
 
 TEST_F(MainMenuTest, EscapeClosesWhatIsOpenFirstAndOpenOptionsShieldTheMenu) {
     auto escape = [this] {
-        InputSystem::get().keyDown(SDLK_ESCAPE);
+        engine->input().keyDown(SDLK_ESCAPE);
         frame();
-        InputSystem::get().keyUp(SDLK_ESCAPE);
+        engine->input().keyUp(SDLK_ESCAPE);
         frame();
     };
     GameObject* exit = menu()->exitpanel;
@@ -306,10 +302,10 @@ TEST_F(MainMenuTest, PlayAndGarageGoThroughTheLoadingScreenWithAClick) {
         for (auto& e : layout)
             if (e.object == &button) {
                 float x = (e.screen.x0 + e.screen.x1) / 2, y = (e.screen.y0 + e.screen.y1) / 2;
-                InputSystem::get().pointerDown(-1, x, y);
+                engine->input().pointerDown(-1, x, y);
                 frame();
-                InputSystem::get().pointerUp(-1, x, y);
-                InputSystem::get().beginFrame(engine->scenes(), kW, kH);
+                engine->input().pointerUp(-1, x, y);
+                engine->input().beginFrame(engine->scenes(), kW, kH);
             }
         EXPECT_EQ(click->playCount, clicks + 1);
         EXPECT_EQ(engine->settings().getString("loadingscene"), c.target);

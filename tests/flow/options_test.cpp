@@ -35,8 +35,8 @@ struct OptionsTest : testing::GameTest {
         for (const UiElement& e : layoutCanvas(engine->scenes(), 1280, 720))
             if (e.object == &g) {
                 float x = (e.screen.x0 + e.screen.x1) / 2, y = (e.screen.y0 + e.screen.y1) / 2;
-                in.pointerDown(0, x, y);
-                in.pointerUp(0, x, y);
+                input().pointerDown(0, x, y);
+                input().pointerUp(0, x, y);
                 frame();
                 return;
             }

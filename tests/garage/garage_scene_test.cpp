@@ -44,7 +44,7 @@ struct GarageTest : testing::GameTest {
 
     GarageTest() { frameTime = kFrame; }
     void SetUp() override {
-        AdService::install(ads);
+        engine->installAds(ads);
         ASSERT_NO_FATAL_FAILURE(GameTest::SetUp());
         // Past the first save of a fresh start, so the file changes only
         // when the garage saves.
@@ -52,7 +52,6 @@ struct GarageTest : testing::GameTest {
         ASSERT_TRUE(saveandload::load().has_value());
         open();
     }
-    void afterEngine() override { AdService::install(nullptr); }
 
     // Opens the garage afresh and runs its first frame.
     void open() {
@@ -115,9 +114,9 @@ struct GarageTest : testing::GameTest {
     }
     GameObject& named(const std::string& name) { return testing::named(engine->scene(), name); }
     void pressBack() {
-        InputSystem::get().keyDown(SDLK_ESCAPE);
+        engine->input().keyDown(SDLK_ESCAPE);
         frame();
-        InputSystem::get().keyUp(SDLK_ESCAPE);
+        engine->input().keyUp(SDLK_ESCAPE);
     }
 };
 
@@ -278,9 +277,9 @@ TEST_F(GarageTest, TheScreenButtonsAreWiredToTheirOperations) {
 
 TEST_F(GarageTest, ArrowKeysStepAlongTheRow) {
     auto tap = [&](int key) {
-        InputSystem::get().keyDown(key);
+        engine->input().keyDown(key);
         frame();
-        InputSystem::get().keyUp(key);
+        engine->input().keyUp(key);
         frame();
     };
     tap(SDLK_RIGHT);

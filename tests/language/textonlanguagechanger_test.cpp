@@ -76,7 +76,7 @@ TEST_F(LabelTest, ArabicLabelsAreShapedAndMultiLineTextsTurnUpwards) {
 TEST_F(LabelTest, AMultiLineArabicLabelReadsFromTheTopDown) {
     open("ar");
     frames(1);
-    ASSERT_TRUE(FontSystem::get().available());
+    ASSERT_TRUE(engine->fonts().available());
     // A long first line over a short second one, told apart by their widths.
     paragraph->text = shapeArabic("انت كسبت السباق اليوم\nفزت");
     const TextLayout lay = layoutText(*paragraph, {0, 0, 1280, 400}, 1);

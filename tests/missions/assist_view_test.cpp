@@ -14,9 +14,9 @@ namespace {
 struct AssistViewTest : MissionTest, ::testing::WithParamInterface<const char*> {
     GameObject& camera() { return *scene().findWithTag("MainCamera"); }
     void pressKey(int key) {
-        in.keyDown(key);
+        input().keyDown(key);
         frame();
-        in.keyUp(key);
+        input().keyUp(key);
         frame();
     }
 };

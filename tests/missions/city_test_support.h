@@ -72,18 +72,18 @@ struct CityDriveTest : GameTest {
     void tap(const std::string& name) {
         float x = 0, y = 0;
         ASSERT_TRUE(centreOf(name, x, y)) << name << " is not on the screen";
-        in.pointerDown(0, x, y);
+        input().pointerDown(0, x, y);
         frame();
-        in.pointerUp(0, x, y);
+        input().pointerUp(0, x, y);
         frame();
     }
     // Holds a finger on a HUD control until `done` or `limit` seconds.
     bool holdUntil(const std::string& control, const std::function<bool()>& done, float limit) {
         float x = 0, y = 0;
         EXPECT_TRUE(centreOf(control, x, y)) << control << " is not on the screen";
-        in.pointerDown(1, x, y);
+        input().pointerDown(1, x, y);
         const bool ok = until(done, limit);
-        in.pointerUp(1, x, y);
+        input().pointerUp(1, x, y);
         frame();
         return ok;
     }

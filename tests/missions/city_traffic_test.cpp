@@ -63,7 +63,7 @@ TEST_F(CityTrafficTest, ComputerCarsDriveTheStreetsForTenMinutesWithoutSticking)
     const float kStep = 1.0f / 30;  // a fixed frame time; physics steps stay at 0.02 s
     int offStreet = 0;
     for (int f = 0; f < int(600 / kStep); ++f) {
-        in.beginFrame(engine->scenes(), 1280, 720);
+        input().beginFrame(engine->scenes(), 1280, 720);
         engine->frame(kStep);
         if (f % 30 != 0) continue;  // look once a second
         for (GameObject* c : cars) {

@@ -57,12 +57,12 @@ struct MissionTest : CityDriveTest {
     void press(const std::string& control, int id = 0) {
         float x = 0, y = 0;
         ASSERT_TRUE(centreOf(control, x, y)) << control << " is not on the screen";
-        in.pointerDown(id, x, y);
+        input().pointerDown(id, x, y);
     }
     void lift(const std::string& control, int id = 0) {
         float x = 0, y = 0;
         ASSERT_TRUE(centreOf(control, x, y)) << control << " is not on the screen";
-        in.pointerUp(id, x, y);
+        input().pointerUp(id, x, y);
     }
     // Holds a control down while `keepGoing` says so (at most `limit` s).
     template <class F>

@@ -33,7 +33,7 @@ struct PoliceTest : testing::CityDriveTest {
     void run(float s, const std::function<void()>& eachFrame = {}) {
         for (int i = 0; i < int(s * 30 + 0.5f); ++i) {
             if (eachFrame) eachFrame();
-            in.beginFrame(engine->scenes(), 1280, 720);
+            input().beginFrame(engine->scenes(), 1280, 720);
             engine->frame(1.0f / 30);
         }
     }

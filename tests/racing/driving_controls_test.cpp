@@ -24,11 +24,10 @@ namespace mivrel {
 namespace {
 
 struct ControlsTest : ::testing::Test, testing::EngineFixture {
-    InputSystem& in = InputSystem::get();
+    // The running engine's input (a test starts the game again).
+    InputSystem& input() { return engine->input(); }
     Transform* car = nullptr;
 
-    void SetUp() override { in.reset(); }
-    void TearDown() override { in.reset(); }
     void open(const char* scene) {
         registerGameScenes(engine->scenes());
         engine->scenes().openNow(scene);
@@ -39,14 +38,14 @@ struct ControlsTest : ::testing::Test, testing::EngineFixture {
     }
     void run(float seconds) {
         for (int i = 0; i < int(seconds * 50); ++i) {
-            in.beginFrame(engine->scenes(), 1280, 720);
+            input().beginFrame(engine->scenes(), 1280, 720);
             engine->frame(0.02f);
         }
     }
     void tap(int key) {
-        in.keyDown(key);
+        input().keyDown(key);
         run(0.04f);
-        in.keyUp(key);
+        input().keyUp(key);
         run(0.04f);
     }
     // The road piece whose surface the car stands on, if any.
@@ -96,10 +95,10 @@ TEST_F(ControlsTest, TheHornKeySoundsTheHorn) {
     open("playground");
     AudioListener::setVolume(1);
     AudioSource& horn = engine->scene().findModule<CarSounds>()->hornSource();
-    in.keyDown(SDLK_h);
+    input().keyDown(SDLK_h);
     run(0.1f);
     EXPECT_TRUE(horn.isPlaying());
-    in.keyUp(SDLK_h);
+    input().keyUp(SDLK_h);
     run(0.1f);
     EXPECT_FALSE(horn.isPlaying());
 }
@@ -117,18 +116,18 @@ TEST_F(ControlsTest, ARemappedKeyDrivesAndTheMappingSurvivesARestart) {
     EXPECT_EQ(DrivingKeys::current().keys[DrivingKeys::Accelerate], std::vector<InputCode>{InputCode::key(SDLK_i)});
     open("playground");
     auto* controller = car->gameObject().getComponent<CarController>();
-    in.keyDown(SDLK_UP);  // no longer the accelerator
+    input().keyDown(SDLK_UP);  // no longer the accelerator
     run(0.5f);
     EXPECT_EQ(controller->accelInput(), 0);
-    in.keyUp(SDLK_UP);
-    in.keyDown(SDLK_i);
+    input().keyUp(SDLK_UP);
+    input().keyDown(SDLK_i);
     run(1);
     EXPECT_EQ(controller->accelInput(), 1);
     EXPECT_GT(controller->currentSpeed(), 3);
 }
 
 TEST_F(ControlsTest, AKeyHeldAsTheSceneOpensDrivesOnceTheCameraHasItsCar) {
-    in.keyDown(SDLK_UP);  // held from before the scene starts
+    input().keyDown(SDLK_UP);  // held from before the scene starts
     registerGameScenes(engine->scenes());
     engine->scenes().openNow("playground");
     run(2);  // the camera finds its car after a tenth of a second

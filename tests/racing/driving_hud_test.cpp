@@ -26,7 +26,6 @@ struct HudTest : testing::EngineTest {
     DrivingHud hud;
 
     HudTest() {
-        InputSystem::get().reset();
         engine->scenes().registerScene("hud", [this](Scene& s) {
             auto rec = [this](const char* op) { return [this, op] { calls.push_back(op); }; };
             DrivingHudActions a;
@@ -40,10 +39,9 @@ struct HudTest : testing::EngineTest {
         engine->scenes().openNow("hud");
         frames(1);
     }
-    ~HudTest() override { InputSystem::get().reset(); }
 
     void frameWithInput() {
-        InputSystem::get().beginFrame(engine->scenes(), 1280, 720);
+        engine->input().beginFrame(engine->scenes(), 1280, 720);
         engine->frame(1.0f / 60);
     }
 };
@@ -79,7 +77,7 @@ TEST_F(HudTest, ClickedButtons) {
 }
 
 TEST_F(HudTest, KeysDriveThroughTheSameOperations) {
-    InputSystem& in = InputSystem::get();
+    InputSystem& in = engine->input();
     in.keyDown(SDLK_UP);
     frameWithInput();
     in.keyDown(SDLK_LEFT);

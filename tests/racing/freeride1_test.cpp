@@ -56,9 +56,9 @@ struct CityTest : testing::GameTest {
     void hold(const std::string& control, float s) {
         float x = 0, y = 0;
         ASSERT_TRUE(centreOf(control, x, y)) << control << " is not on the screen";
-        in.pointerDown(0, x, y);
+        input().pointerDown(0, x, y);
         seconds(s);
-        in.pointerUp(0, x, y);
+        input().pointerUp(0, x, y);
         frame();
     }
 };
@@ -183,9 +183,9 @@ TEST_F(CityTest, TheReloadButtonSavesAndGoesToTheMainMenu) {
     alldata::Instance->allscore = 2024;
     float x = 0, y = 0;
     ASSERT_TRUE(centreOf("reload", x, y));
-    in.pointerDown(0, x, y);
+    input().pointerDown(0, x, y);
     frame();
-    in.pointerUp(0, x, y);
+    input().pointerUp(0, x, y);
     frame();
     frame();
     EXPECT_EQ(engine->scenes().activeSceneName(), "mainmenu");

@@ -25,15 +25,11 @@ namespace mivrel {
 namespace {
 
 struct HudControlsTest : ::testing::Test, testing::EngineFixture {
-    InputSystem& in = InputSystem::get();
+    InputSystem& in = engine->input();
     HudControls* hud = nullptr;
     CarController* car = nullptr;
 
-    void SetUp() override {
-        in.reset();
-        open();
-    }
-    void TearDown() override { in.reset(); }
+    void SetUp() override { open(); }
     void open() {
         registerGameScenes(engine->scenes());
         engine->scenes().openNow("playground");

@@ -19,21 +19,17 @@ namespace mivrel {
 namespace {
 
 struct PauseTest : ::testing::Test, testing::EngineFixture {
-    InputSystem& in = InputSystem::get();
+    InputSystem& in = engine->input();
     PauseMenu* menu = nullptr;
 
     void SetUp() override {
-        in.reset();
         registerGameScenes(engine->scenes());
         engine->scenes().openNow("playground");
         frames(10);
         menu = engine->scene().findObjectOfType<PauseMenu>();
         ASSERT_NE(menu, nullptr);
     }
-    void TearDown() override {
-        in.reset();
-        gameTime().timeScale = 1;
-    }
+    void TearDown() override { gameTime().timeScale = 1; }
     void frame() {
         in.beginFrame(engine->scenes(), 1280, 720);
         engine->frame(1.0f / 60);

@@ -20,13 +20,12 @@ namespace mivrel {
 namespace {
 
 struct KartTest : ::testing::Test, testing::EngineFixture {
-    InputSystem& in = InputSystem::get();
+    InputSystem& in = engine->input();
     VehicleSwitch* vehicles = nullptr;
     SimpleCarController* kart = nullptr;
     CarUserControl* car = nullptr;
 
     void SetUp() override {
-        in.reset();
         registerGameScenes(engine->scenes());
         engine->scenes().openNow("playground");
         run(20);
@@ -35,7 +34,6 @@ struct KartTest : ::testing::Test, testing::EngineFixture {
         car = engine->scene().findObjectOfType<CarUserControl>();
         ASSERT_TRUE(vehicles && kart && car);
     }
-    void TearDown() override { in.reset(); }
     void run(int n) {
         for (int i = 0; i < n; ++i) {
             in.beginFrame(engine->scenes(), 1280, 720);

@@ -41,10 +41,7 @@ struct ScreenFixture : EngineFixture {
         alldata::Instance->raceprogress = progress;
         alldata::Instance->allscore = score;
     }
-    ~ScreenFixture() {
-        InputSystem::get().reset();
-        setSystemLanguageOverride("");
-    }
+    ~ScreenFixture() { setSystemLanguageOverride(""); }
     void open(const std::string& scene) {
         engine->scenes().openNow(scene);
         frames(2);
@@ -55,7 +52,7 @@ struct ScreenFixture : EngineFixture {
     bool shown(const std::string& name) { return obj(name).activeInHierarchy(); }
     // One frame as the window runs it: input first.
     void frame() {
-        InputSystem::get().beginFrame(engine->scenes(), kW, kH);
+        engine->input().beginFrame(engine->scenes(), kW, kH);
         engine->frame(1.0f / 60.0f);
     }
     void click(const std::string& name) {
@@ -238,9 +235,9 @@ namespace {
 
 TEST(RaceScreens, EachRunsAnAdvertAsItOpens) {
     auto ads = std::make_shared<ScriptedAdService>();
-    AdService::install(ads);
     {
         ScreenFixture f;
+        f.engine->installAds(ads);
         f.engine->scenes().registerScene("adboot",
                                          [](Scene& s) { s.createObject("imortalads").addComponent<imortalads>(); });
         f.engine->scenes().openNow("adboot");
@@ -253,7 +250,6 @@ TEST(RaceScreens, EachRunsAnAdvertAsItOpens) {
         f.open("transitscene");
         EXPECT_EQ(ads->video->showCount, 2);
     }
-    AdService::install(nullptr);
 }
 
 }  // namespace

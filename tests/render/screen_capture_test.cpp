@@ -30,16 +30,16 @@ Image pattern() {
 
 TEST(ScreenCaptureTest, PendingRequestsAreWrittenOnceAndReadBackExactly) {
     testing::TempDir tmp;
-    ScreenCapture::dropPending();
+    ScreenCapture capture;
     const auto a = tmp.path() / "screen.png", b = tmp.path() / "sub" / "second.png";
-    ScreenCapture::request(a);
-    ScreenCapture::request(a);  // twice in a frame: one capture
-    ScreenCapture::request(b);
-    ASSERT_EQ(ScreenCapture::pending().size(), 2u);
+    capture.request(a);
+    capture.request(a);  // twice in a frame: one capture
+    capture.request(b);
+    ASSERT_EQ(capture.pending().size(), 2u);
     const Image img = pattern();
-    EXPECT_EQ(ScreenCapture::fulfil(img), 2);
-    EXPECT_FALSE(ScreenCapture::hasPending());
-    EXPECT_EQ(ScreenCapture::written().back(), b);
+    EXPECT_EQ(capture.fulfil(img), 2);
+    EXPECT_FALSE(capture.hasPending());
+    EXPECT_EQ(capture.written().back(), b);
 
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(a.c_str(), &w, &h, &n, 4);
@@ -65,10 +65,11 @@ TEST(ScreenCaptureTest, AFailedWriteReportsFailureAndLeavesNoFile) {
 }
 
 TEST(ScreenCaptureTest, DroppedRequestsAreForgotten) {
-    ScreenCapture::request("/nonexistent/screen.png");
-    ScreenCapture::dropPending();
-    EXPECT_FALSE(ScreenCapture::hasPending());
-    EXPECT_EQ(ScreenCapture::fulfil(pattern()), 0);
+    ScreenCapture capture;
+    capture.request("/nonexistent/screen.png");
+    capture.dropPending();
+    EXPECT_FALSE(capture.hasPending());
+    EXPECT_EQ(capture.fulfil(pattern()), 0);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct BatcherFixture : ::testing::Test {
         g.transform().setPosition(at);
         return r;
     }
-    void update() { batcher.update(RenderRegistry::get().renderers()); }
+    void update() { batcher.update(fx.engine->renderRegistry().renderers()); }
     size_t triangles() const {
         size_t n = 0;
         for (const auto& [k, c] : batcher.cells())

@@ -318,8 +318,8 @@ TEST(AdEventTest, AConnectionOutlivingItsEventIsHarmless) {
 }
 
 TEST(AdServiceTest, WithNothingInstalledNoRequestIsFilled) {
-    AdService::install(nullptr);
-    AdService& none = AdService::get();
+    testing::EngineFixture f;
+    AdService& none = f.engine->ads();
     auto v = none.rewardedVideo();
     v->loadAd(AdRequest::Builder().build(), "unit");
     v->show();

@@ -86,12 +86,10 @@ TEST_F(DesktopTest, LinksCapturesAndQuit) {
     // The capture goes to the renderer's queue, for the data directory,
     // which is made if it is not there yet.
     ASSERT_FALSE(fs::exists(dataDir));
-    ScreenCapture::dropPending();
     desktop->captureScreenshot("screen.png");
     EXPECT_TRUE(fs::is_directory(dataDir));
-    ASSERT_EQ(ScreenCapture::pending().size(), 1u);
-    EXPECT_EQ(ScreenCapture::pending()[0], dataDir / "screen.png");
-    ScreenCapture::dropPending();
+    ASSERT_EQ(engine->capture().pending().size(), 1u);
+    EXPECT_EQ(engine->capture().pending()[0], dataDir / "screen.png");
 
     EXPECT_FALSE(engine->quitRequested());
     desktop->quit();

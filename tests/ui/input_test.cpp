@@ -16,11 +16,8 @@ using testing::addRect;
 
 // Buttons at known places of a 1280x720 screen (y down in the events).
 struct InputFixture : testing::UiFixture, ::testing::Test {
-    InputSystem& in = InputSystem::get();
+    InputSystem& in = engine->input();
     std::vector<std::string> calls;
-
-    void SetUp() override { in.reset(); }
-    void TearDown() override { in.reset(); }
 
     // A button whose rect is x0..x1, y0..y1 in window pixels at 1280x720.
     Button& button(Scene& s, const std::string& name, float x0, float y0, float x1, float y1,

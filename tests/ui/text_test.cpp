@@ -1,4 +1,5 @@
 // Glyphs, lines and the font: what the canvas hands the renderer for texts.
+// The fonts are a running engine's, so each test that lays out text runs one.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -26,7 +27,8 @@ Text makeText(std::string s, TextAlign a = TextAlign::MiddleCenter, float spacin
 const ScreenRect kBox{100, 100, 700, 400};
 
 TEST(Font, MainFontIsFoundAndDrawsArabicPresentationForms) {
-    FontSystem& fs = FontSystem::get();
+    testing::EngineFixture running;
+    FontSystem& fs = running.engine->fonts();
     ASSERT_TRUE(fs.available()) << "no font installed (tools/install-deps.sh installs fonts-dejavu-core)";
     // Every assigned letter form of U+FE70..FEFC, and the Persian/Urdu forms
     // of U+FB50.. that shaped texts use, must come out as real glyphs.
@@ -50,7 +52,8 @@ TEST(Font, MainFontIsFoundAndDrawsArabicPresentationForms) {
 }
 
 TEST(Font, ShapedArabicWordLandsInTheAtlas) {
-    FontSystem& fs = FontSystem::get();
+    testing::EngineFixture running;
+    FontSystem& fs = running.engine->fonts();
     ASSERT_TRUE(fs.available());
     // "won" as the shaper hands it over: presentation forms in visual order.
     Text t = makeText("\uFE95\uFEB0\uFED3");
@@ -70,7 +73,8 @@ TEST(Font, ShapedArabicWordLandsInTheAtlas) {
 }
 
 TEST(Font, CharacterTheMainFontLacksComesFromAnotherFont) {
-    FontSystem& fs = FontSystem::get();
+    testing::EngineFixture running;
+    FontSystem& fs = running.engine->fonts();
     ASSERT_TRUE(fs.available());
     const uint32_t ka = 0x0915;  // Devanagari: not in the main font, in fonts-noto-core
     if (fs.fontFileFor(ka).empty()) GTEST_SKIP() << "no installed font draws U+0915";
@@ -82,7 +86,8 @@ TEST(Font, CharacterTheMainFontLacksComesFromAnotherFont) {
 }
 
 TEST(Font, CharacterNoFontHasIsMarkedAndZeroWidthMarksTakeNoRoom) {
-    FontSystem& fs = FontSystem::get();
+    testing::EngineFixture running;
+    FontSystem& fs = running.engine->fonts();
     ASSERT_TRUE(fs.available());
     EXPECT_TRUE(fs.glyph(0x10FFFD, 20).missing);  // a private-use plane character
     const GlyphInfo& rlm = fs.glyph(0x200F, 20);
@@ -101,7 +106,8 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
 }
 
 TEST(TextLayout, NegativeLineSpacingDrawsLineTwoAboveLineOne) {
-    ASSERT_TRUE(FontSystem::get().available());
+    testing::EngineFixture running;
+    ASSERT_TRUE(running.engine->fonts().available());
     for (TextAlign a : {TextAlign::UpperLeft, TextAlign::MiddleCenter, TextAlign::LowerRight}) {
         TextLayout down = layoutText(makeText("first\nsecond", a, 1), kBox, 1);
         TextLayout up = layoutText(makeText("first\nsecond", a, -1), kBox, 1);
@@ -126,7 +132,8 @@ TEST(TextLayout, NegativeLineSpacingDrawsLineTwoAboveLineOne) {
 }
 
 TEST(TextLayout, AlignmentPlacesTheBlockInTheRect) {
-    ASSERT_TRUE(FontSystem::get().available());
+    testing::EngineFixture running;
+    ASSERT_TRUE(running.engine->fonts().available());
     struct Case {
         TextAlign a;
         int h, v;  // -1 start, 0 middle, 1 end
@@ -161,7 +168,8 @@ TEST(TextLayout, AlignmentPlacesTheBlockInTheRect) {
 }
 
 TEST(TextLayout, LongLinesWrapAtSpacesAndNewlinesAlwaysBreak) {
-    ASSERT_TRUE(FontSystem::get().available());
+    testing::EngineFixture running;
+    ASSERT_TRUE(running.engine->fonts().available());
     Text t = makeText("you can not change this car color", TextAlign::UpperLeft);
     ScreenRect narrow{0, 0, 200, 400};
     TextLayout wrapped = layoutText(t, narrow, 1);
@@ -174,7 +182,8 @@ TEST(TextLayout, LongLinesWrapAtSpacesAndNewlinesAlwaysBreak) {
 }
 
 TEST(TextLayout, GlyphsScaleWithTheCanvas) {
-    ASSERT_TRUE(FontSystem::get().available());
+    testing::EngineFixture running;
+    ASSERT_TRUE(running.engine->fonts().available());
     Text t = makeText("Play");
     TextLayout small = layoutText(t, kBox, 1.0f), big = layoutText(t, kBox, 1.5f);
     EXPECT_EQ(small.pixelSize, 28);
@@ -183,7 +192,8 @@ TEST(TextLayout, GlyphsScaleWithTheCanvas) {
 }
 
 TEST(TextLayout, KeptLayoutFollowsChangesOfTheTextAndMovesWithItsRect) {
-    ASSERT_TRUE(FontSystem::get().available());
+    testing::EngineFixture running;
+    ASSERT_TRUE(running.engine->fonts().available());
     Text t = makeText("Reload", TextAlign::MiddleLeft);
     auto same = [](const TextLayout& a, const TextLayout& b) {
         if (a.glyphs.size() != b.glyphs.size()) return false;
@@ -230,7 +240,7 @@ TEST(UiDrawList, PanelsAndTextsInDrawingOrderOnlyWhileActive) {
     for (size_t i = 1; i < list.quads.size(); ++i) {
         const UiQuad& q = list.quads[i];
         EXPECT_TRUE(q.alphaTexture);
-        EXPECT_EQ(q.texture, FontSystem::get().atlas());
+        EXPECT_EQ(q.texture, f.engine->fonts().atlas());
         EXPECT_GT(q.u1, q.u0);
         EXPECT_GT(q.v1, q.v0);
         EXPECT_LE(q.u1, 1.0f);

@@ -102,7 +102,7 @@ float CarSounds::panFor(Vec3 offset, Vec3 right) {
 }
 
 Transform* CarSounds::listener() {
-    for (Camera* c : RenderRegistry::get().cameras())
+    for (Camera* c : Engine::get().renderRegistry().cameras())
         if (c->isMain && isLive(*c) && &c->gameObject().scene() == &scene_) return &c->transform();
     for (CarAudio* c : cars_)
         if (live(*c)) return &c->transform();

@@ -16,7 +16,7 @@ uint64_t runHeadless(Engine& engine, const RunOptions& opt, const std::function<
         if (beforeFrame) beforeFrame();
         // Input fed by the script reaches the canvas and the bindings as a
         // window's would, on the reference canvas size.
-        InputSystem::get().beginFrame(engine.scenes(), 1280, 720);
+        engine.input().beginFrame(engine.scenes(), 1280, 720);
         engine.frame(dt);
         ++frames;
     }

@@ -104,7 +104,7 @@ struct WindowApp::Impl {
                 default: break;
             }
             // Input scales mouse positions from window points to these pixels.
-            InputSystem::get().handleSdlEvent(e, dw, dh);
+            engine.input().handleSdlEvent(e, dw, dh);
         }
     }
 };
@@ -172,7 +172,7 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     if (im.minimised || (SDL_GetWindowFlags(im.window) & SDL_WINDOW_MINIMIZED)) return false;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(im.window, &w, &h);
-    InputSystem::get().beginFrame(engine.scenes(), w, h);
+    engine.input().beginFrame(engine.scenes(), w, h);
     im.applyPreset(engine);
     engine.runFrameLogic(dt);
     // The frame before is shown only now: a software rasteriser draws it on
@@ -180,11 +180,11 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     im.present();
     const UiDrawList ui = buildUiDrawList(engine.scenes(), w, h);
     im.renderer->drawFrame(engine.scenes(), w, h, &ui);
-    if (!screenshotPath.empty()) ScreenCapture::request(screenshotPath);
-    if (ScreenCapture::hasPending()) {
-        ScreenCapture::fulfil(im.renderer->readPixels(w, h));
+    if (!screenshotPath.empty()) engine.capture().request(screenshotPath);
+    if (engine.capture().hasPending()) {
+        engine.capture().fulfil(im.renderer->readPixels(w, h));
         if (!screenshotPath.empty()) {
-            const auto& written = ScreenCapture::written();
+            const auto& written = engine.capture().written();
             screenshotWritten_ = !written.empty() && written.back() == std::filesystem::path(screenshotPath);
         }
     }

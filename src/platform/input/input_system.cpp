@@ -13,11 +13,6 @@
 
 namespace mivrel {
 
-InputSystem& InputSystem::get() {
-    static InputSystem in;
-    return in;
-}
-
 // ------------------------------------------------------------ event intake
 
 void InputSystem::pointerDown(int finger, float x, float y) { queue_.push_back({Event::PointerDown, finger, x, y}); }
@@ -309,8 +304,8 @@ void InputSystem::reset() {
 
 // ------------------------------------------------------------- Input
 
-float Input::getAxis(const std::string& name) { return InputSystem::get().axis(name); }
-void Input::setAxis(const std::string& name, float value) { InputSystem::get().setScriptedAxis(name, value); }
-bool Input::backKeyDown() { return InputSystem::get().backKeyDown(); }
+float Input::getAxis(const std::string& name) { return Engine::get().input().axis(name); }
+void Input::setAxis(const std::string& name, float value) { Engine::get().input().setScriptedAxis(name, value); }
+bool Input::backKeyDown() { return Engine::get().input().backKeyDown(); }
 
 }  // namespace mivrel

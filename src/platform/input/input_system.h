@@ -30,9 +30,10 @@ class Component;
 class SceneManager;
 class Toggle;
 
+// One per engine (Engine::input()), made and gone with it.
 class InputSystem {
 public:
-    static InputSystem& get();
+    InputSystem() = default;
 
     // Window backend: every SDL event, with the window's size in pixels
     // (the drawable size; mouse positions in window points are scaled to it).
@@ -93,7 +94,7 @@ public:
     // A control that goes away (hidden or destroyed) is dropped by the
     // pointer holding it, without calls.
     void letGo(const Component* control);
-    // Forgets every held key, pointer and queued event (tests, focus loss).
+    // Forgets every held key, pointer and queued event.
     void reset();
 
     // A stick or trigger counts as pressed above kAxisOn and stays pressed
@@ -105,8 +106,6 @@ public:
     static constexpr float kDeadZone = 0.15f;
 
 private:
-    InputSystem() = default;
-
     struct Event {
         enum Kind {
             PointerDown,

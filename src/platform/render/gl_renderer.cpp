@@ -194,7 +194,7 @@ struct GlRenderer::Impl {
         Lighting l;
         const Environment* env = nullptr;
         Scene* active = &scenes.activeScene();
-        for (Environment* e : RenderRegistry::get().environments()) {
+        for (Environment* e : Engine::get().renderRegistry().environments()) {
             if (!isLive(*e)) continue;
             if (!env || &e->gameObject().scene() == active) env = e;
         }
@@ -205,7 +205,7 @@ struct GlRenderer::Impl {
             l.fogEnd = std::max(env->fogEnd, env->fogStart + 0.01f);
             l.sky = env->sky;
         }
-        for (Light* s : RenderRegistry::get().lights()) {
+        for (Light* s : Engine::get().renderRegistry().lights()) {
             if (!isLive(*s)) continue;
             const Vec3 fwd = s->transform().forward();
             l.sunDir = (-fwd).normalized();
@@ -462,7 +462,7 @@ struct GlRenderer::Impl {
                        const Frustum& frustum) {
         std::vector<float> v;
         const Vec3 right = camRot * Vec3::right(), up = camRot * Vec3::up();
-        for (ParticleSystem* ps : RenderRegistry::get().particleSystems()) {
+        for (ParticleSystem* ps : Engine::get().renderRegistry().particleSystems()) {
             if (!isLive(*ps) || ps->particles().empty()) continue;
             for (const auto& p : ps->particles()) {
                 if (!frustum.contains(p.position) && distance(p.position, camPos) > p.size * 2) continue;
@@ -567,7 +567,7 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_ = Stats{};
     ++im.frame;
     if (im.frame % 120 == 0) im.cache.purge();
-    im.cache.syncBatches(RenderRegistry::get().renderers());
+    im.cache.syncBatches(Engine::get().renderRegistry().renderers());
 
     Lighting light = im.gatherLighting(scenes);
     // A draw distance short of the fog's end brings the fog in with it, so
@@ -577,12 +577,12 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
         light.fogStart = std::min(light.fogStart, light.fogEnd * 0.6f);
     }
     std::vector<Camera*> cams;
-    for (Camera* c : RenderRegistry::get().cameras())
+    for (Camera* c : Engine::get().renderRegistry().cameras())
         if (c->enabled && isLive(*c)) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
     std::vector<Placed> dynamics;
-    for (MeshRenderer* r : RenderRegistry::get().renderers()) {
+    for (MeshRenderer* r : Engine::get().renderRegistry().renderers()) {
         if (!r->enabled || !r->mesh || StaticBatcher::batchable(*r) || !isLive(*r)) continue;
         const GpuMesh* gm = im.cache.mesh(r->mesh);
         if (!gm) continue;

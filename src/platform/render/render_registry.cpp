@@ -5,11 +5,6 @@
 
 namespace mivrel {
 
-RenderRegistry& RenderRegistry::get() {
-    static RenderRegistry r;
-    return r;
-}
-
 void RenderRegistry::add(MeshRenderer* r) {
     if (r->registryIndex_ >= 0) return;
     r->registryIndex_ = static_cast<int>(renderers_.size());
@@ -28,39 +23,51 @@ void RenderRegistry::remove(MeshRenderer* r) {
 
 // ------------------------------------------------------------ components
 
+namespace {
+// The running engine's registry; a component with no engine joins none.
+template <class T>
+void enter(T* c) {
+    if (Engine::exists()) Engine::get().renderRegistry().add(c);
+}
+template <class T>
+void leave(T* c) {
+    if (Engine::exists()) Engine::get().renderRegistry().remove(c);
+}
+}  // namespace
+
 MeshRenderer::MeshRenderer() = default;
-MeshRenderer::~MeshRenderer() { RenderRegistry::get().remove(this); }
-void MeshRenderer::onAttached() { RenderRegistry::get().add(this); }
-void MeshRenderer::onDetached() { RenderRegistry::get().remove(this); }
+MeshRenderer::~MeshRenderer() { leave(this); }
+void MeshRenderer::onAttached() { enter(this); }
+void MeshRenderer::onDetached() { leave(this); }
 
-Camera::~Camera() { RenderRegistry::get().remove(this); }
-void Camera::onAttached() { RenderRegistry::get().add(this); }
-void Camera::onDetached() { RenderRegistry::get().remove(this); }
+Camera::~Camera() { leave(this); }
+void Camera::onAttached() { enter(this); }
+void Camera::onDetached() { leave(this); }
 
-Light::~Light() { RenderRegistry::get().remove(this); }
-void Light::onAttached() { RenderRegistry::get().add(this); }
-void Light::onDetached() { RenderRegistry::get().remove(this); }
+Light::~Light() { leave(this); }
+void Light::onAttached() { enter(this); }
+void Light::onDetached() { leave(this); }
 
-Environment::~Environment() { RenderRegistry::get().remove(this); }
-void Environment::onAttached() { RenderRegistry::get().add(this); }
-void Environment::onDetached() { RenderRegistry::get().remove(this); }
+Environment::~Environment() { leave(this); }
+void Environment::onAttached() { enter(this); }
+void Environment::onDetached() { leave(this); }
 
-ParticleSystem::~ParticleSystem() { RenderRegistry::get().remove(this); }
+ParticleSystem::~ParticleSystem() { leave(this); }
 
 void ParticleSystem::onAttached() {
-    RenderRegistry::get().add(this);
+    enter(this);
     gameObject().scene().module<ParticleModule>();
     // An effect on an object that survives scene loads moves to the
     // persistent scene; that scene steps its effects too.
     if (Engine::exists()) Engine::get().scenes().persistentScene().module<ParticleModule>();
 }
 
-void ParticleSystem::onDetached() { RenderRegistry::get().remove(this); }
+void ParticleSystem::onDetached() { leave(this); }
 
 void ParticleModule::frameEnd() {
     if (!Engine::exists()) return;
     const float dt = gameTime().deltaTime;
-    for (ParticleSystem* p : RenderRegistry::get().particleSystems())
+    for (ParticleSystem* p : Engine::get().renderRegistry().particleSystems())
         if (&p->gameObject().scene() == &scene_ && isLive(*p)) p->simulate(dt);
 }
 

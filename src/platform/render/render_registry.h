@@ -1,6 +1,8 @@
 // Every renderer, camera, sun, environment and particle effect that exists,
 // so the renderer finds what to draw without walking every scene object.
-// Components enter when attached and leave when detached or destroyed.
+// Components enter when attached and leave when detached or destroyed. One
+// per engine (Engine::renderRegistry()); components of a scene made with no
+// engine running are in none.
 #pragma once
 
 #include <vector>
@@ -12,8 +14,6 @@ namespace mivrel {
 
 class RenderRegistry {
 public:
-    static RenderRegistry& get();
-
     const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Light*>& lights() const { return lights_; }

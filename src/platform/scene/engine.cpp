@@ -8,7 +8,13 @@
 #include <stdexcept>
 
 #include "platform/core/log.h"
+#include "platform/input/input_system.h"
+#include "platform/render/render_registry.h"
+#include "platform/services/ads.h"
+#include "platform/services/android.h"
+#include "platform/services/screen_capture.h"
 #include "platform/storage/settings_store.h"
+#include "platform/ui/font.h"
 
 namespace mivrel {
 namespace {
@@ -160,15 +166,27 @@ Engine::Engine(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {
         std::abort();
     }
     gCurrent = this;
+    renderRegistry_ = std::make_unique<RenderRegistry>();
+    input_ = std::make_unique<InputSystem>();
+    capture_ = std::make_unique<ScreenCapture>();
     std::filesystem::path storeFile = dataDir_ / "settings.txt";
     settings_ = std::make_unique<SettingsStore>(storeFile);
 }
 
 Engine::~Engine() {
-    // Scenes go first (their scripts may still use the store), then the store
-    // writes out what is left.
+    // Scenes go first: their scripts and components use the services to the
+    // end (a survivor's onDestroy may save, a button lets go of its pointer).
+    // Then the store writes out what they left, and the services go.
     scenes_.unloadAll();
+    ads_.reset();
+    platform_.reset();
     settings_.reset();
+    capture_.reset();
+    input_.reset();
+    // The renderers went with their scenes (and a window's renderer goes
+    // before its engine): the registry and the glyph atlas go last.
+    renderRegistry_.reset();
+    fonts_.reset();
     gCurrent = nullptr;
 }
 
@@ -180,6 +198,25 @@ Engine& Engine::get() {
 bool Engine::exists() { return gCurrent != nullptr; }
 
 SettingsStore& Engine::settings() { return *settings_; }
+
+FontSystem& Engine::fonts() {
+    if (!fonts_) fonts_ = std::make_unique<FontSystem>();
+    return *fonts_;
+}
+
+AdService& Engine::ads() {
+    if (!ads_) ads_ = AdService::unfilled();
+    return *ads_;
+}
+
+void Engine::installAds(std::shared_ptr<AdService> service) { ads_ = std::move(service); }
+
+AndroidPlatform& Engine::platform() {
+    if (!platform_) platform_ = std::make_shared<DesktopPlatform>();
+    return *platform_;
+}
+
+void Engine::installPlatform(std::shared_ptr<AndroidPlatform> platform) { platform_ = std::move(platform); }
 
 std::string Engine::persistentDataPath() const {
     std::string p = dataDir_.string();

@@ -1,7 +1,10 @@
-// The running game: time, scenes, settings and the frame loop.
+// The running game: time, scenes, settings, the frame loop and the run-long
+// services (input, screen capture, the device's services, adverts, the
+// renderer registry, fonts).
 //
-// One Engine exists per run (and one per test). Scripts reach it through
-// Engine::get(), as they reach the other run-long services.
+// One Engine exists per run (and one per test). Scripts reach it, and every
+// service through it, with Engine::get(): a service lives exactly as long as
+// its engine, so the next engine starts with fresh ones.
 #pragma once
 
 #include <atomic>
@@ -17,6 +20,12 @@
 
 namespace mivrel {
 
+class AdService;
+class AndroidPlatform;
+class FontSystem;
+class InputSystem;
+class RenderRegistry;
+class ScreenCapture;
 class SettingsStore;
 
 // Frame and physics timing, read by scripts.
@@ -161,6 +170,21 @@ public:
         finishFrame();
     }
 
+    // The run-long services. Each is made with the engine and goes with it,
+    // after every scene: scripts and components never outlive what they use.
+    InputSystem& input() { return *input_; }
+    ScreenCapture& capture() { return *capture_; }
+    RenderRegistry& renderRegistry() { return *renderRegistry_; }
+    // Made on first use (most tests lay out no text).
+    FontSystem& fonts();
+    // The device's services; the desktop's until another is installed.
+    AndroidPlatform& platform();
+    void installPlatform(std::shared_ptr<AndroidPlatform> platform);
+    // The advertising service; one that never fills a request until one is
+    // installed (nullptr: back to that).
+    AdService& ads();
+    void installAds(std::shared_ptr<AdService> service);
+
     // Quit requests (the exit button, window close).
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -179,6 +203,14 @@ private:
     std::filesystem::path dataDir_;
     Time time_;
     double accumulator_ = 0;
+    // The services are declared before the scenes, so that they would
+    // outlive them even without the explicit order of ~Engine.
+    std::unique_ptr<FontSystem> fonts_;
+    std::unique_ptr<RenderRegistry> renderRegistry_;
+    std::unique_ptr<InputSystem> input_;
+    std::unique_ptr<ScreenCapture> capture_;
+    std::shared_ptr<AndroidPlatform> platform_;
+    std::shared_ptr<AdService> ads_;
     std::unique_ptr<SettingsStore> settings_;
     SceneManager scenes_;
     bool quitRequested_ = false;

@@ -112,19 +112,8 @@ private:
     std::shared_ptr<NullRewardedVideo> video_;
 };
 
-std::shared_ptr<AdService>& installedService() {
-    static std::shared_ptr<AdService> s;
-    return s;
-}
-
 }  // namespace
 
-AdService& AdService::get() {
-    auto& s = installedService();
-    if (!s) s = std::make_shared<NullAdService>();
-    return *s;
-}
-
-void AdService::install(std::shared_ptr<AdService> service) { installedService() = std::move(service); }
+std::shared_ptr<AdService> AdService::unfilled() { return std::make_shared<NullAdService>(); }
 
 }  // namespace mivrel

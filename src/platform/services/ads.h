@@ -5,8 +5,9 @@
 // events; a handler should only note what happened (the game acts on it in
 // its frame loop). Two services exist: the house service (ads_house.h),
 // whose adverts are cards drawn by the game itself with no network, and a
-// scripted one for tests (ads_scripted.h). With nothing installed, requests
-// are never filled.
+// scripted one for tests (ads_scripted.h). The installed one is the
+// engine's (Engine::ads(), Engine::installAds); with nothing installed,
+// requests are never filled.
 #pragma once
 
 #include <cstdint>
@@ -115,10 +116,9 @@ public:
     virtual std::shared_ptr<RewardedVideoAd> rewardedVideo() = 0;
     virtual std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) = 0;
 
-    // The installed service (one that never fills a request if none is).
-    static AdService& get();
-    // Installs `service` for the run (nullptr: back to none).
-    static void install(std::shared_ptr<AdService> service);
+    // A new service that never fills a request (what an engine has until
+    // one is installed).
+    static std::shared_ptr<AdService> unfilled();
 };
 
 }  // namespace mivrel

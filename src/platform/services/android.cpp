@@ -48,23 +48,6 @@ const Uri* Intent::uriExtra(const std::string& key) const {
     return nullptr;
 }
 
-// ------------------------------------------------------- installed platform
-
-namespace {
-std::shared_ptr<AndroidPlatform>& installedPlatform() {
-    static std::shared_ptr<AndroidPlatform> p;
-    return p;
-}
-}  // namespace
-
-AndroidPlatform& AndroidPlatform::get() {
-    auto& p = installedPlatform();
-    if (!p) p = std::make_shared<DesktopPlatform>();
-    return *p;
-}
-
-void AndroidPlatform::install(std::shared_ptr<AndroidPlatform> platform) { installedPlatform() = std::move(platform); }
-
 // -------------------------------------------------------- detached launch
 
 bool launchDetached(const std::string& program, const std::vector<std::string>& args) {
@@ -119,7 +102,7 @@ private:
 
 DesktopPlatform::DesktopPlatform() : activity_(std::make_unique<DesktopActivity>(*this)) {
     urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };  // failure is silent
-    screenCapturer = [](const std::string& path) { ScreenCapture::request(path); };
+    screenCapturer = [](const std::string& path) { Engine::get().capture().request(path); };
     pictureOpener = [](const std::string& path) { launchDetached("xdg-open", {path}); };
 }
 

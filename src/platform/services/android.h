@@ -86,10 +86,8 @@ public:
     virtual void quit() = 0;
     virtual void logLine(const std::string& text) = 0;
     virtual bool isEditor() const = 0;
-
-    // The installed platform (the desktop one if none is installed).
-    static AndroidPlatform& get();
-    static void install(std::shared_ptr<AndroidPlatform> platform);
+    // The installed platform is the engine's: Engine::platform(), changed
+    // with Engine::installPlatform (the desktop one until then).
 };
 
 class DesktopPlatform : public AndroidPlatform {

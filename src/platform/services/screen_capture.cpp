@@ -19,16 +19,6 @@ namespace mivrel {
 
 namespace {
 
-std::vector<std::filesystem::path>& pendingList() {
-    static std::vector<std::filesystem::path> v;
-    return v;
-}
-
-std::vector<std::filesystem::path>& writtenList() {
-    static std::vector<std::filesystem::path> v;
-    return v;
-}
-
 void appendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     const auto* p = static_cast<const uint8_t*>(data);
@@ -38,31 +28,21 @@ void appendBytes(void* context, void* data, int size) {
 }  // namespace
 
 void ScreenCapture::request(const std::filesystem::path& path) {
-    auto& v = pendingList();
-    if (std::find(v.begin(), v.end(), path) == v.end()) v.push_back(path);
+    if (std::find(pending_.begin(), pending_.end(), path) == pending_.end()) pending_.push_back(path);
 }
-
-bool ScreenCapture::hasPending() { return !pendingList().empty(); }
-
-std::vector<std::filesystem::path> ScreenCapture::pending() { return pendingList(); }
 
 int ScreenCapture::fulfil(const Image& screen) {
     std::vector<std::filesystem::path> todo;
-    todo.swap(pendingList());
+    todo.swap(pending_);
     int n = 0;
     for (const auto& p : todo)
         if (writePng(p, screen)) {
             ++n;
-            auto& w = writtenList();
-            w.push_back(p);
-            if (w.size() > 16) w.erase(w.begin());
+            written_.push_back(p);
+            if (written_.size() > 16) written_.erase(written_.begin());
         }
     return n;
 }
-
-void ScreenCapture::dropPending() { pendingList().clear(); }
-
-const std::vector<std::filesystem::path>& ScreenCapture::written() { return writtenList(); }
 
 bool writePng(const std::filesystem::path& path, const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||

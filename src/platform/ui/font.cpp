@@ -6,6 +6,7 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <tuple>
@@ -75,23 +76,26 @@ std::string matchFile(const char* name, int* indexOut) {
     return out;
 }
 
-}  // namespace
-
-struct FontSystem::Impl {
+// The installed fonts, opened once for the whole process: which font draws
+// a character and the line metrics of a size depend on the installed files
+// alone, never on a run, and opening them through fontconfig is slow. Each
+// engine's font system keeps its own glyph atlas on top of them.
+struct FontFaces {
     FT_Library ft = nullptr;
     bool fcReady = false;
     std::vector<Face> faces;  // 0: main regular; bold main (if any) at boldFace
     int boldFace = -1;
     std::map<std::pair<uint32_t, bool>, Resolved> resolved;
-    std::map<GlyphKey, GlyphInfo> glyphs;
     std::map<std::pair<int, bool>, LineMetrics> metrics;
     std::map<std::string, int> faceByPath;
-    GlyphInfo empty;
 
-    GlyphAtlas atlas{kAtlasStart, kAtlasMax};
-    bool clearPending = false;
+    static FontFaces& get() {
+        static FontFaces faces;
+        return faces;
+    }
+    bool available() const { return ft && !faces.empty(); }
 
-    Impl() {
+    FontFaces() {
         if (FT_Init_FreeType(&ft) != 0) {
             ft = nullptr;
             return;
@@ -100,12 +104,12 @@ struct FontSystem::Impl {
         openMainFonts();
     }
 
-    ~Impl() {
+    ~FontFaces() {
         for (Face& f : faces)
             if (f.face) FT_Done_Face(f.face);
         if (ft) FT_Done_FreeType(ft);
         // Fontconfig's configuration and caches: nothing of the game uses
-        // fontconfig after the font system, which lives to the end.
+        // fontconfig after the fonts, which live to the end.
         if (fcReady) FcFini();
     }
 
@@ -241,9 +245,44 @@ struct FontSystem::Impl {
         return true;
     }
 
+    LineMetrics lineMetrics(int px, bool bold) {
+        auto key = std::make_pair(px, bold);
+        if (auto it = metrics.find(key); it != metrics.end()) return it->second;
+        LineMetrics m;
+        int face = bold && boldFace >= 0 ? boldFace : 0;
+        if (setSize(face, px)) {
+            const FT_Size_Metrics& sm = faces[face].face->size->metrics;
+            m.ascender = sm.ascender / 64.0f;
+            m.descender = -sm.descender / 64.0f;
+            m.lineHeight = sm.height / 64.0f;
+        }
+        if (m.lineHeight <= 0) {
+            m.ascender = px * 0.8f;
+            m.descender = px * 0.2f;
+            m.lineHeight = px * 1.15f;
+        }
+        metrics[key] = m;
+        return m;
+    }
+};
+
+// Every atlas gets generations of its own, so that a text laid out with
+// another font system's glyphs never takes them for current.
+std::atomic<uint64_t> gGenerations{0};
+
+}  // namespace
+
+struct FontSystem::Impl {
+    FontFaces& lib = FontFaces::get();
+    std::map<GlyphKey, GlyphInfo> glyphs;
+    GlyphInfo empty;
+
+    GlyphAtlas atlas{kAtlasStart, kAtlasMax};
+    bool clearPending = false;
+
     // Glyphs by code point, size and weight, in front of the slower lookups.
     std::unordered_map<uint64_t, const GlyphInfo*> fast;
-    uint64_t generation = 1;
+    uint64_t generation = ++gGenerations;
 
     const GlyphInfo& glyph(uint32_t cp, int px, bool bold) {
         const uint64_t key = (uint64_t(cp) << 16) | (uint64_t(px) << 1) | (bold ? 1 : 0);
@@ -256,17 +295,17 @@ struct FontSystem::Impl {
     const GlyphInfo& rasterise(uint32_t cp, int px, bool bold) {
         if (cp == '\t') cp = ' ';
         if (cp < 0x20 || zeroWidth(cp)) return empty;
-        Resolved r = resolve(cp, bold);
+        Resolved r = lib.resolve(cp, bold);
         bool missing = r.face < 0;
-        if (missing) r = {0, 0, bold && boldFace < 0};  // the main font's box for "no such glyph"
+        if (missing) r = {0, 0, bold && lib.boldFace < 0};  // the main font's box for "no such glyph"
         GlyphKey key{r.face, r.index, px, r.embolden};
         if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
 
         GlyphInfo g;
         g.missing = missing;
-        if (setSize(r.face, px) &&
-            FT_Load_Glyph(faces[r.face].face, r.index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
-            FT_GlyphSlot slot = faces[r.face].face->glyph;
+        if (lib.setSize(r.face, px) &&
+            FT_Load_Glyph(lib.faces[r.face].face, r.index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0) {
+            FT_GlyphSlot slot = lib.faces[r.face].face->glyph;
             if (r.embolden) FT_GlyphSlot_Embolden(slot);
             if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
                 const FT_Bitmap& bm = slot->bitmap;
@@ -290,37 +329,12 @@ struct FontSystem::Impl {
         }
         return glyphs.emplace(key, g).first->second;
     }
-
-    LineMetrics lineMetrics(int px, bool bold) {
-        auto key = std::make_pair(px, bold);
-        if (auto it = metrics.find(key); it != metrics.end()) return it->second;
-        LineMetrics m;
-        int face = bold && boldFace >= 0 ? boldFace : 0;
-        if (setSize(face, px)) {
-            const FT_Size_Metrics& sm = faces[face].face->size->metrics;
-            m.ascender = sm.ascender / 64.0f;
-            m.descender = -sm.descender / 64.0f;
-            m.lineHeight = sm.height / 64.0f;
-        }
-        if (m.lineHeight <= 0) {
-            m.ascender = px * 0.8f;
-            m.descender = px * 0.2f;
-            m.lineHeight = px * 1.15f;
-        }
-        metrics[key] = m;
-        return m;
-    }
 };
-
-FontSystem& FontSystem::get() {
-    static FontSystem fs;
-    return fs;
-}
 
 FontSystem::FontSystem() : impl_(std::make_unique<Impl>()) {}
 FontSystem::~FontSystem() = default;
 
-bool FontSystem::available() { return impl_->ft && !impl_->faces.empty(); }
+bool FontSystem::available() { return impl_->lib.available(); }
 
 const Texture& FontSystem::atlas() { return impl_->atlas.image(); }
 
@@ -328,7 +342,7 @@ static int clampSize(int px) { return std::clamp(px, 2, 256); }
 
 LineMetrics FontSystem::lineMetrics(int pixelSize, bool bold) {
     if (!available()) return {};
-    return impl_->lineMetrics(clampSize(pixelSize), bold);
+    return impl_->lib.lineMetrics(clampSize(pixelSize), bold);
 }
 
 const GlyphInfo& FontSystem::glyph(uint32_t codepoint, int pixelSize, bool bold) {
@@ -338,13 +352,13 @@ const GlyphInfo& FontSystem::glyph(uint32_t codepoint, int pixelSize, bool bold)
 
 std::string FontSystem::fontFileFor(uint32_t codepoint, bool bold) {
     if (!available()) return {};
-    Resolved r = impl_->resolve(codepoint, bold);
-    return r.face < 0 ? std::string() : impl_->faces[r.face].path;
+    Resolved r = impl_->lib.resolve(codepoint, bold);
+    return r.face < 0 ? std::string() : impl_->lib.faces[r.face].path;
 }
 
 uint64_t FontSystem::generation() const { return impl_->generation; }
 
-std::string FontSystem::mainFontFile() { return available() ? impl_->faces[0].path : std::string(); }
+std::string FontSystem::mainFontFile() { return available() ? impl_->lib.faces[0].path : std::string(); }
 
 void FontSystem::beginLayout() {
     if (!impl_->clearPending) return;

@@ -6,6 +6,10 @@
 // main font lacks is looked up in the other installed fonts, per glyph.
 // The atlas is an Image whose alpha holds glyph coverage (rgb is white),
 // drawn as alphaTexture quads tinted by the text colour.
+//
+// Each engine has its font system (Engine::fonts()), with an atlas of its
+// own. The font files it draws from are opened once for the process: which
+// font draws a character depends on what is installed, never on a run.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +42,7 @@ struct LineMetrics {
 
 class FontSystem {
 public:
-    static FontSystem& get();
+    FontSystem();
     ~FontSystem();
 
     // False when no font could be opened: texts are then not drawn.
@@ -64,7 +68,6 @@ public:
     void beginLayout();
 
 private:
-    FontSystem();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

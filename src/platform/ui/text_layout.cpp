@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/scene/engine.h"
 #include "platform/ui/font.h"
 
 namespace mivrel {
@@ -61,7 +62,7 @@ void breakParagraph(FontSystem& fs, const std::vector<uint32_t>& para, float max
 TextLayout layoutAtOrigin(const Text& t, const ScreenRect& placed, float scale) {
     const ScreenRect rect{0, 0, placed.width(), placed.height()};
     TextLayout out;
-    FontSystem& fs = FontSystem::get();
+    FontSystem& fs = Engine::get().fonts();
     if (!fs.available() || t.text.empty() || scale <= 0) return out;
     const int px = std::max(1, int(std::lround(t.fontSize * scale)));
     out.pixelSize = px;
@@ -162,7 +163,7 @@ TextLayout layoutText(const Text& t, const ScreenRect& rect, float scale) {
 const TextLayout& layoutTextCached(const Text& t, const ScreenRect& rect, float scale) {
     if (!t.layoutCache) t.layoutCache = std::make_shared<TextLayoutCache>();
     TextLayoutCache& c = *t.layoutCache;
-    const uint64_t gen = FontSystem::get().generation();
+    const uint64_t gen = Engine::get().fonts().generation();
     const float x0 = std::round(rect.x0), y0 = std::round(rect.y0);
     if (c.text != t.text || c.fontSize != t.fontSize || c.alignment != t.alignment || c.lineSpacing != t.lineSpacing ||
         c.wordWrap != t.wordWrap || c.bold != t.bold || c.width != rect.width() || c.height != rect.height() ||

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/input/input_system.h"
+#include "platform/scene/engine.h"
 #include "platform/ui/ui_registry.h"
 
 namespace mivrel {
@@ -28,16 +29,23 @@ void UiRect::onDetached() {
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
+namespace {
+// A control that goes leaves the pointer holding it (no engine, no pointers).
+void letGo(const Component* control) {
+    if (Engine::exists()) Engine::get().input().letGo(control);
+}
+}  // namespace
+
 void Button::onActiveChanged(bool active) {
-    if (!active) InputSystem::get().letGo(this);
+    if (!active) letGo(this);
 }
 
-void Button::onDetached() { InputSystem::get().letGo(this); }
+void Button::onDetached() { letGo(this); }
 
 void Toggle::onActiveChanged(bool active) {
-    if (!active) InputSystem::get().letGo(this);
+    if (!active) letGo(this);
 }
 
-void Toggle::onDetached() { InputSystem::get().letGo(this); }
+void Toggle::onDetached() { letGo(this); }
 
 }  // namespace mivrel

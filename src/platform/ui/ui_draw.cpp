@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/scene/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/text_layout.h"
@@ -96,7 +97,7 @@ UiDrawList buildUiDrawList(SceneManager& scenes, int screenW, int screenH) {
     UiDrawList list;
     const float scale = canvasScale(screenW, screenH);
     if (scale <= 0) return list;
-    FontSystem& fonts = FontSystem::get();
+    FontSystem& fonts = Engine::get().fonts();
     fonts.beginLayout();
     std::vector<PendingGlyph> pending;
     for (const UiElement& e : layoutCanvas(scenes, screenW, screenH)) {
