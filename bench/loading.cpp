@@ -35,6 +35,7 @@
 #include "content/scenes/scenes.h"
 #include "flow/mainmenu.h"
 #include "platform/app/window_app.h"
+#include "platform/core/log.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/scene/engine.h"
 #include "platform/services/screen_capture.h"
@@ -142,6 +143,15 @@ struct Game {
         std::filesystem::remove_all(root);
     }
 };
+
+// MIVREL_FRAME_LOG also turns on the game's own notes on slow frames (what
+// part of the frame took the time) and on start-up milestones.
+const bool kFrameLog = [] {
+    const bool on = std::getenv("MIVREL_FRAME_LOG") != nullptr;
+    Trace::enable(on);
+    Log::showDiagnostics(on);
+    return on;
+}();
 
 void BM_WindowStartToMenu(benchmark::State& state) {
     if (!haveDisplay()) return state.SkipWithError("needs a display: run under xvfb-run");

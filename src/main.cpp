@@ -2,6 +2,7 @@
 //
 //   mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N]
 //          [--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH] [--demo]
+//          [--quit-at-menu]
 //   mivrel --dump-save FILE
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "platform/app/window_app.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
+#include "platform/core/startup_clock.h"
 #include "platform/scene/engine.h"
 #include "platform/services/system_language.h"
 #include "platform/storage/file_util.h"
@@ -31,7 +33,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N] "
-    "[--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH] [--demo] | --dump-save FILE";
+    "[--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH] [--demo] [--quit-at-menu] "
+    "| --dump-save FILE";
 
 struct CommandLine {
     RunOptions run;
@@ -84,6 +87,10 @@ bool parse(int argc, char** argv, CommandLine& cl) {
             cl.logFile = v;
         } else if (a == "--demo") {
             cl.demo = true;
+        } else if (a == "--quit-at-menu") {
+            // Ends the run once the first main-menu frame is on the screen:
+            // how long a start takes, timed from outside.
+            cl.run.quitWhenShown = "mainmenu";
         } else if (a == "--data-dir") {
             if (!value(v) || !*v) return false;
             cl.dataDir = v;
@@ -134,6 +141,7 @@ int main(int argc, char** argv) {
 
     Trace::enable(cl.trace);
     Log::showDiagnostics(cl.trace);
+    startup::mark("main");
     if (!cl.logFile.empty() && !Log::toFile(cl.logFile)) {
         Log::error("mivrel: cannot write the log " + cl.logFile.string());
         return usage();
@@ -164,6 +172,7 @@ int main(int argc, char** argv) {
     Engine engine(cl.dataDir);
     registerGameScenes(engine.scenes());
     installHouseAdvertising();  // the game's own adverts: no network, no account
+    startup::mark("engine and scenes registered");
     if (!cl.scene.empty() && !engine.scenes().hasScene(cl.scene)) {
         Log::error("mivrel: no scene named " + cl.scene);
         return usage();
@@ -195,6 +204,7 @@ int main(int argc, char** argv) {
     }
     if (!window) AudioSystem::init(false);
     engine.scenes().openNow(kStartupScene);
+    startup::mark("start-up scene open");
 
     if (window) {
         window->run(engine, cl.run);

@@ -8,9 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/render/gl_math.h"
 #include "platform/render/gpu_cache.h"
 #include "platform/render/mesh_builder.h"
+#include "platform/render/program_cache.h"
 #include "platform/render/render_registry.h"
 #include "platform/render/shaders.h"
 #include "platform/render/sky.h"
@@ -59,6 +61,32 @@ struct GlRenderer::Impl {
     // The lit shader in three builds: matte, glossy, and cut out (which
     // discards, and so must not slow down the others).
     Program lit, litPlain, litGloss, litGlossPlain, litCutout, sky, particle, ui;
+    // How each is built. Only the canvas's program is built at once (every
+    // screen draws it); the others on first use or in a quiet frame before
+    // (warmUpProgram), each one a compile the first screens need not wait for.
+    struct Recipe {
+        Program* program;
+        const char* vs;
+        const char* fs;
+        const char* defines;
+        bool failed = false;
+    };
+    std::vector<Recipe> recipes;
+    std::unique_ptr<ProgramCache> programCache;
+
+    bool ensure(Program& p) {
+        if (p.id) return true;
+        for (Recipe& r : recipes) {
+            if (r.program != &p) continue;
+            if (r.failed) return false;
+            std::string err;
+            if (buildProgram(p, gles, r.vs, r.fs, &err, r.defines, programCache.get())) return true;
+            r.failed = true;  // told once, then left out of the picture
+            Log::error("mivrel: a shader program does not build here: " + err);
+            return false;
+        }
+        return false;
+    }
 
     // Plain: no texture to fetch (a software rasteriser spends as much on
     // one fetch as on all the rest of a pixel).
@@ -130,20 +158,19 @@ struct GlRenderer::Impl {
     // ------------------------------------------------------- set-up
     bool init(bool useGles, std::string* err) {
         gles = useGles;
-        if (!buildProgram(lit, gles, shaders::kLitVertex, shaders::kLitFragment, err)) return false;
-        if (!buildProgram(litGloss, gles, shaders::kLitVertex, shaders::kLitFragment, err, "#define GLOSS 1\n"))
+        // The order is the order of warming up: what most scenes draw first.
+        recipes = {
+            {&ui, shaders::kUiVertex, shaders::kUiFragment, ""},
+            {&litPlain, shaders::kLitVertex, shaders::kLitFragment, "#define PLAIN 1\n"},
+            {&lit, shaders::kLitVertex, shaders::kLitFragment, ""},
+            {&litGloss, shaders::kLitVertex, shaders::kLitFragment, "#define GLOSS 1\n"},
+            {&litGlossPlain, shaders::kLitVertex, shaders::kLitFragment, "#define GLOSS 1\n#define PLAIN 1\n"},
+            {&sky, shaders::kSkyVertex, shaders::kSkyFragment, ""},
+            {&litCutout, shaders::kLitVertex, shaders::kLitFragment, "#define CUTOUT 1\n#define GLOSS 1\n"},
+            {&particle, shaders::kParticleVertex, shaders::kParticleFragment, ""},
+        };
+        if (!buildProgram(ui, gles, shaders::kUiVertex, shaders::kUiFragment, err, "", programCache.get()))
             return false;
-        if (!buildProgram(litPlain, gles, shaders::kLitVertex, shaders::kLitFragment, err, "#define PLAIN 1\n"))
-            return false;
-        if (!buildProgram(litGlossPlain, gles, shaders::kLitVertex, shaders::kLitFragment, err,
-                          "#define GLOSS 1\n#define PLAIN 1\n"))
-            return false;
-        if (!buildProgram(litCutout, gles, shaders::kLitVertex, shaders::kLitFragment, err,
-                          "#define CUTOUT 1\n#define GLOSS 1\n"))
-            return false;
-        if (!buildProgram(sky, gles, shaders::kSkyVertex, shaders::kSkyFragment, err)) return false;
-        if (!buildProgram(particle, gles, shaders::kParticleVertex, shaders::kParticleFragment, err)) return false;
-        if (!buildProgram(ui, gles, shaders::kUiVertex, shaders::kUiFragment, err)) return false;
 
         Image dot(32, 32, "particle");
         for (int y = 0; y < 32; ++y)
@@ -297,8 +324,18 @@ struct GlRenderer::Impl {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
 
+        // Programs built during this camera get these when first used.
         for (Program* p : {&litCutout, &litGloss, &litGlossPlain, &litPlain, &lit})
-            setCommonUniforms(*p, viewProj, camPos, light, fog);
+            if (p->id) setCommonUniforms(*p, viewProj, camPos, light, fog);
+        auto useLit = [&](Program& p) {
+            if (p.id) {
+                glUseProgram(p.id);
+                return true;
+            }
+            if (!ensure(p)) return false;
+            setCommonUniforms(p, viewProj, camPos, light, fog);
+            return true;
+        };
         glVertexAttrib4f(3, 1, 1, 1, 1);
 
         // Opaque dynamic renderers and transparent ones, culled.
@@ -388,7 +425,7 @@ struct GlRenderer::Impl {
                 d.item ? usesTexture(d.item->material->mainTexture) : usesTexture(d.batch->look.texture);
             Program& p = programFor(isCutout, gloss, textured);
             if (&p != current) {
-                glUseProgram(p.id);
+                if (!useLit(p)) continue;
                 current = &p;
             }
             if (d.item) {
@@ -425,7 +462,7 @@ struct GlRenderer::Impl {
                       [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
             for (const DrawItem& it : transparent) {
                 Program& p = programFor(false, it.material->specular, usesTexture(it.material->mainTexture));
-                glUseProgram(p.id);
+                if (!useLit(p)) continue;
                 drawItem(p, it, cullOn, cwFront);
             }
             glDepthMask(GL_TRUE);
@@ -437,6 +474,7 @@ struct GlRenderer::Impl {
     }
 
     void drawSky(const Material& skyMat, const Mat4& proj, Quat camRot, const Lighting& light) {
+        if (!ensure(sky)) return;
         glUseProgram(sky.id);
         // The dome follows the camera, so only its turn matters.
         const Mat4 viewRot = viewMatrix({0, 0, 0}, camRot);
@@ -478,7 +516,7 @@ struct GlRenderer::Impl {
                 ++stats->particles;
             }
         }
-        if (v.empty()) return;
+        if (v.empty() || !ensure(particle)) return;
         glUseProgram(particle.id);
         glUniformMatrix4fv(particle["uViewProj"], 1, GL_FALSE, viewProj.m.data());
         glUniform3f(particle["uCamPos"], camPos.x, camPos.y, camPos.z);
@@ -551,9 +589,13 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, std::string* error) {
+std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, std::string* error, std::filesystem::path programCacheDir,
+                                               std::string_view gameVersion) {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     r->impl_->stats = &r->stats_;
+    if (!programCacheDir.empty())
+        r->impl_->programCache =
+            std::make_unique<ProgramCache>(std::move(programCacheDir), ProgramCache::driverKey(gameVersion));
     std::string err;
     if (!r->impl_->init(gles, &err)) {
         if (error) *error = err;
@@ -626,6 +668,17 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_.cellsRebuilt = counts.cellsRebuilt;
     glBindVertexArray(0);
 }
+
+bool GlRenderer::warmUpProgram() {
+    for (Impl::Recipe& r : impl_->recipes)
+        if (!r.program->id && !r.failed) {
+            impl_->ensure(*r.program);
+            return true;
+        }
+    return false;
+}
+
+const ProgramCache* GlRenderer::programCache() const { return impl_->programCache.get(); }
 
 void GlRenderer::setRenderScale(float scale) { impl_->renderScale = clampf(scale, 0.25f, 1.f); }
 float GlRenderer::renderScale() const { return impl_->renderScale; }
