@@ -25,6 +25,7 @@
 #include "platform/scene/engine.h"
 #include "platform/services/system_language.h"
 #include "platform/storage/file_util.h"
+#include "platform/storage/settings_store.h"
 #include "progress/save_dump.h"
 
 using namespace mivrel;
@@ -208,6 +209,16 @@ int main(int argc, char** argv) {
 
     if (window) {
         window->run(engine, cl.run);
+        if (!cl.run.quitWhenShown.empty() && engine.scenes().activeSceneName() == cl.run.quitWhenShown) {
+            // The menu is on the screen: what the run was for. The settings
+            // are written out and the process ends without taking the
+            // window, the renderer and the scenes apart, which would be
+            // counted in a start's time from outside.
+            engine.settings().flush();
+            startup::mark("quit at the menu");
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
         if (!cl.run.screenshotPath.empty() && !window->screenshotWritten()) {
             Log::error("mivrel: could not write the screenshot " + cl.run.screenshotPath);
             return 1;

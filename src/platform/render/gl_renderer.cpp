@@ -105,6 +105,10 @@ struct GlRenderer::Impl {
     float renderScale = 1, drawDistance = 1e30f;
     bool particles = true;
     // The smaller target the 3D view is drawn into at a render scale below 1.
+    // Its colour is a texture, stretched over the frame as a quad by the
+    // canvas's program: a framebuffer blit would cost a shader compile of
+    // the driver's own in every run on a software rasteriser (about a tenth
+    // of a second of the first frame), where the canvas's program is kept.
     GLuint viewFbo = 0, viewColor = 0, viewDepth = 0;
     int viewW = 0, viewH = 0;
 
@@ -117,15 +121,20 @@ struct GlRenderer::Impl {
         }
         if (!viewFbo) {
             glGenFramebuffers(1, &viewFbo);
-            glGenRenderbuffers(1, &viewColor);
+            glGenTextures(1, &viewColor);
             glGenRenderbuffers(1, &viewDepth);
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, viewColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindTexture(GL_TEXTURE_2D, viewColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindRenderbuffer(GL_RENDERBUFFER, viewDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, viewColor);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, viewColor, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, viewDepth);
         viewW = w;
         viewH = h;
@@ -137,8 +146,8 @@ struct GlRenderer::Impl {
     ~Impl() {
         if (viewFbo) {
             glDeleteFramebuffers(1, &viewFbo);
-            GLuint rbs[] = {viewColor, viewDepth};
-            glDeleteRenderbuffers(2, rbs);
+            glDeleteTextures(1, &viewColor);
+            glDeleteRenderbuffers(1, &viewDepth);
         }
         skyDome.release();
         GLuint texs[] = {particleTex, skyFallbackTex};
@@ -539,6 +548,30 @@ struct GlRenderer::Impl {
         glDisable(GL_BLEND);
     }
 
+    // The 3D view's texture over the whole frame, smoothed.
+    void drawViewStretched(int w, int h) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(ui.id);
+        glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
+        glUniform1i(ui["uTex"], 0);
+        glUniform1f(ui["uAlphaOnly"], 0.f);
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        // Window pixels from the top left; the texture's first row is the
+        // view's bottom.
+        const float v[] = {0,  0,  0, 1, 1, 1, 1, 1, fw, 0,  1, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1,
+                           0,  0,  0, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1, 0,  fh, 0, 0, 1, 1, 1, 1};
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+        glBindTexture(GL_TEXTURE_2D, viewColor);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++stats->drawCalls;
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
+
     void drawUi(const UiDrawList& list, int w, int h) {
         if (list.quads.empty()) return;
         glViewport(0, 0, w, h);
@@ -655,11 +688,9 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_.cameras = static_cast<int>(cams.size());
     if (scaled) {
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.viewFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
-        glBlitFramebuffer(0, 0, vw, vh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, w, h);
+        im.drawViewStretched(w, h);
     }
     if (ui) im.drawUi(*ui, w, h);
     const GpuCache::Counts counts = im.cache.takeCounts();
