@@ -13,6 +13,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/graphics_preset.h"
 #include "platform/render/program_cache.h"
+#include "platform/render/render_registry.h"
 #include "platform/services/library_messages.h"
 #include "platform/services/screen_capture.h"
 #include "platform/storage/settings_store.h"
@@ -21,6 +22,12 @@
 namespace mivrel {
 
 namespace {
+bool anyCameraOn() {
+    for (const Camera* c : RenderRegistry::get().cameras())
+        if (c->enabled && isLive(*c)) return true;
+    return false;
+}
+
 // The longest frame the game is told about: after a stall (a scene load, a
 // dragged window) the game goes on as if a tenth of a second had passed.
 constexpr double kMaxFrameSeconds = 0.1;
@@ -38,6 +45,7 @@ struct WindowApp::Impl {
     bool framePending = false;  // drawn, not yet shown
     std::string pendingScene;   // the scene the pending frame shows
     std::string shownScene;     // the scene of the frame on the screen
+    bool everShown = false;     // a frame has been drawn for the window
 
     // The graphics preset in force and the render scale it allows.
     int defaultPreset = 2;
@@ -212,6 +220,14 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     im.present();
     const Uint64 tShown = SDL_GetPerformanceCounter();
     const UiDrawList ui = buildUiDrawList(engine.scenes(), w, h);
+    // Before the window has shown anything, a frame with nothing in it (the
+    // start-up scene's, which no one sees) is not drawn: the first picture
+    // is the loading screen's, one frame sooner.
+    if (!im.everShown && screenshotPath.empty() && ui.quads.empty() && !anyCameraOn()) {
+        engine.finishFrame();
+        return true;
+    }
+    im.everShown = true;
     im.renderer->drawFrame(engine.scenes(), w, h, &ui);
     if (!screenshotPath.empty()) ScreenCapture::request(screenshotPath);
     if (ScreenCapture::hasPending()) {
