@@ -46,6 +46,7 @@ struct WindowApp::Impl {
     std::string pendingScene;   // the scene the pending frame shows
     std::string shownScene;     // the scene of the frame on the screen
     bool everShown = false;     // a frame has been drawn for the window
+    Engine* gatedEngine = nullptr;
 
     // The graphics preset in force and the render scale it allows.
     int defaultPreset = 2;
@@ -85,19 +86,27 @@ struct WindowApp::Impl {
     bool audio = false;
 
     // With --trace, a frame that took long is told with its parts: the
-    // game's logic, waiting for the frame before to be shown, drawing, and
-    // the frame's end (where a scene loaded in the background is switched to).
-    void noteSlowFrame(Uint64 t0, Uint64 logic, Uint64 shown, Uint64 drawn, Uint64 end) {
+    // game's logic, waiting for the frame before to be shown, laying out the
+    // canvas, drawing, and the frame's end (where a scene loaded in the
+    // background is switched to).
+    void noteSlowFrame(Uint64 t0, Uint64 logic, Uint64 shown, Uint64 canvas, Uint64 drawn, Uint64 end) {
         const double f = 1000.0 / double(SDL_GetPerformanceFrequency());
         if (double(end - t0) * f < kSlowFrameMs) return;
-        char text[200];
-        std::snprintf(text, sizeof text, "slow frame %.1f ms in %s: logic %.1f, shown %.1f, drawn %.1f, end %.1f",
+        char text[300];
+        const GlRenderer::Stats& st = renderer->stats();
+        std::snprintf(text, sizeof text,
+                      "slow frame %.1f ms in %s: logic %.1f, shown %.1f, canvas laid out %.1f, drawn %.1f, end %.1f "
+                      "(cells made %d, "
+                      "textures %d, meshes %d uploaded)",
                       double(end - t0) * f, pendingScene.c_str(), double(logic - t0) * f, double(shown - logic) * f,
-                      double(drawn - shown) * f, double(end - drawn) * f);
+                      double(canvas - shown) * f, double(drawn - canvas) * f, double(end - drawn) * f, st.cellsRebuilt,
+                      st.texturesUploaded, st.meshesUploaded);
         Log::diagnostic(text);
     }
 
     ~Impl() {
+        if (gatedEngine && Engine::exists() && &Engine::get() == gatedEngine)
+            gatedEngine->scenes().setActivationGate(nullptr);  // it asks this renderer
         if (window && gl) present();
         renderer.reset();  // its GPU objects go while the context lives
         if (audio) AudioSystem::shutdown();
@@ -212,6 +221,13 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(im.window, &w, &h);
     InputSystem::get().beginFrame(engine.scenes(), w, h);
+    if (im.gatedEngine != &engine) {
+        // A scene loaded in the background is shown once the loading
+        // frames have made its GPU copies.
+        GlRenderer* r = im.renderer.get();
+        engine.scenes().setActivationGate([r](Scene& s) { return r->readyToShow(s); });
+        im.gatedEngine = &engine;
+    }
     im.applyPreset(engine);
     engine.runFrameLogic(dt);
     const Uint64 tLogic = SDL_GetPerformanceCounter();
@@ -220,6 +236,7 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     im.present();
     const Uint64 tShown = SDL_GetPerformanceCounter();
     const UiDrawList ui = buildUiDrawList(engine.scenes(), w, h);
+    const Uint64 tCanvas = SDL_GetPerformanceCounter();
     // Before the window has shown anything, a frame with nothing in it (the
     // start-up scene's, which no one sees) is not drawn: the first picture
     // is the loading screen's, one frame sooner.
@@ -244,7 +261,7 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     engine.finishFrame();
     // One program the frames have not needed yet, built while it costs little.
     im.renderer->warmUpProgram();
-    if (Trace::enabled()) im.noteSlowFrame(t0, tLogic, tShown, tDrawn, SDL_GetPerformanceCounter());
+    if (Trace::enabled()) im.noteSlowFrame(t0, tLogic, tShown, tCanvas, tDrawn, SDL_GetPerformanceCounter());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "platform/render/render_registry.h"
 #include "platform/render/shaders.h"
 #include "platform/render/sky.h"
+#include "platform/render/staged_batches.h"
 #include "platform/render/static_batcher.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_draw.h"
@@ -55,6 +57,10 @@ struct Lighting {
 }  // namespace
 
 // ================================================================== Impl
+
+// Milliseconds of a loading frame given to the static batches of the scene
+// being loaded.
+constexpr double kStagingBudgetMs = 10;
 
 struct GlRenderer::Impl {
     bool gles = false;
@@ -96,6 +102,34 @@ struct GlRenderer::Impl {
         return textured ? lit : litPlain;
     }
     GpuCache cache;
+    StagedBatches staged;
+
+    // The static batches of the running scenes, and of a scene loaded in the
+    // background that waits to be shown, a few cells a frame.
+    void syncBatches(SceneManager& scenes) {
+        const auto& running = RenderRegistry::get().renderers();
+        const auto& waiting = staged.advance(scenes.builtBackgroundScene(), cache.batchCellSize(), kStagingBudgetMs);
+        if (waiting.empty()) {
+            cache.syncBatches(running);
+            return;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<MeshRenderer*> all = running;
+        all.insert(all.end(), waiting.begin(), waiting.end());
+        cache.syncBatches(all);
+        auto ms = [&] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        };
+        staged.noteCost(ms());
+        // With the cells made, the other renderers' meshes and textures.
+        while (ms() < kStagingBudgetMs)
+            if (MeshRenderer* r = staged.nextToUpload()) {
+                if (!StaticBatcher::batchable(*r)) cache.mesh(r->mesh);
+                for (const Material& m : r->materials) texture(m.mainTexture);
+            } else {
+                break;
+            }
+    }
     GLuint particleTex = 0, skyFallbackTex = 0;
     GpuMesh skyDome;
     GLuint dynVao = 0, dynVbo = 0;  // particles
@@ -642,7 +676,7 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_ = Stats{};
     ++im.frame;
     if (im.frame % 120 == 0) im.cache.purge();
-    im.cache.syncBatches(RenderRegistry::get().renderers());
+    im.syncBatches(scenes);
 
     Lighting light = im.gatherLighting(scenes);
     // A draw distance short of the fog's end brings the fog in with it, so
@@ -699,6 +733,8 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_.cellsRebuilt = counts.cellsRebuilt;
     glBindVertexArray(0);
 }
+
+bool GlRenderer::readyToShow(const Scene& s) const { return impl_->staged.complete(s); }
 
 bool GlRenderer::warmUpProgram() {
     for (Impl::Recipe& r : impl_->recipes)

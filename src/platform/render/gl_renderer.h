@@ -18,6 +18,7 @@
 namespace mivrel {
 
 class ProgramCache;
+class Scene;
 class SceneManager;
 struct UiDrawList;
 
@@ -37,6 +38,10 @@ public:
     // For quiet frames (the loading screen's).
     bool warmUpProgram();
     const ProgramCache* programCache() const;
+    // Whether the frames drawn so far have made what scene `s`, built in
+    // the background and waiting, needs before its first frame (its static
+    // batches): the gate of SceneManager::setActivationGate.
+    bool readyToShow(const Scene& s) const;
 
     // Draws one frame of `w` x `h` pixels into the bound framebuffer.
     void drawFrame(SceneManager& scenes, int w, int h, const UiDrawList* ui = nullptr);

@@ -94,6 +94,7 @@ public:
     // Brings the static batches up to date with the renderers given.
     void syncBatches(const std::vector<MeshRenderer*>& renderers);
     const std::unordered_map<int64_t, GpuCell>& cells() const { return cells_; }
+    float batchCellSize() const { return batcher_.cellSize(); }
     // Lets go of copies whose mesh or image is gone.
     void purge();
 

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/threads.h"
+
 #include "platform/physics/physics_world.h"
 
 namespace mivrel {
@@ -226,11 +228,13 @@ void NavMesh::sceneBuilt() {
 }
 
 void NavMesh::prepareOffThread() {
-    // A mesh made by tiles in the background (a big city) starts when the
-    // scene is built, as in a load on the main thread; a small one is made
-    // here whole, so the scene arrives with it.
-    if (settings.background || started_ || built_) return;
-    build();
+    // A small mesh is made here whole, so the scene arrives with it; one
+    // made by tiles in the background (a big city) starts making them here,
+    // so they are under way while the loading screen shows (they still go
+    // in on the schedule of the scene's physics steps).
+    if (started_ || built_) return;
+    if (settings.background) startBackgroundBuild();
+    else build();
 }
 
 void NavMesh::fixedStep(float) {
@@ -386,7 +390,7 @@ bool NavMesh::build() {
         for (int t; (t = next.fetch_add(1)) < tileTotal;)
             tileData[size_t(t)] = impl_->makeTile(ctx, *plan, t, tris, areas);
     };
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, tileTotal));
+    const int threads = std::clamp(usableCores(), 1, std::min(8, tileTotal));
     std::vector<std::thread> pool;
     for (int i = 1; i < threads; ++i) pool.emplace_back(work);
     work();
@@ -414,8 +418,9 @@ bool NavMesh::startBackgroundBuild() {
     im.next = 0;
     im.made.assign(size_t(plan->tileTotal()), {});
     im.isMade.assign(size_t(plan->tileTotal()), 0);
-    // Half the machine, at most four: the game's own frame goes on beside them.
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+    // Half the cores the game may use, at most four, below the frame's
+    // priority: the game's own frame goes on beside them.
+    const int threads = std::clamp(usableCores() / 2, 1, 4);
     for (int i = 0; i < threads; ++i)
         im.workers.emplace_back([&im, plan] {
             rcContext ctx(false);
