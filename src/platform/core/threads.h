@@ -8,9 +8,4 @@ namespace mivrel {
 // machine would put more workers on two allowed cores than they can run.
 int usableCores();
 
-// Makes the calling thread yield to the frame: background work (the tiles
-// of a navigation mesh while the scene already runs) gets what the frame
-// and the rasteriser's threads leave over, instead of stealing a frame's time.
-void lowerThisThreadsPriority();
-
 }  // namespace mivrel
