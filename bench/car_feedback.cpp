@@ -16,13 +16,8 @@
 
 #include <SDL2/SDL.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "content/scenes/testcircuit.h"
 #include "content/sounds/car_sounds.h"
@@ -32,18 +27,11 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/offscreen_context.h"
 #include "platform/scene/engine.h"
+#include "window_loop.h"
 
 namespace {
 
 using namespace mivrel;
-using Clock = std::chrono::steady_clock;
-
-void report(benchmark::State& state, std::vector<double> ms) {
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-}
 
 void BM_CarFeedbackFrame(benchmark::State& state) {
     const bool sound = state.range(0) != 0, marks = state.range(0) == 1;
@@ -55,11 +43,10 @@ void BM_CarFeedbackFrame(benchmark::State& state) {
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     AudioSystem::init(true);
-    std::random_device rd;
-    const auto root = std::filesystem::temp_directory_path() / ("mivrel-bench-feedback-" + std::to_string(rd()));
     {
+        bench::ScratchDir root("feedback");
         auto renderer = GlRenderer::create(ctx->gles(), &why);
-        Engine engine(root / "files");
+        Engine engine(root.path() / "files");
         engine.scenes().registerScene("track1", [](Scene& s) { buildTestCircuit(s, {true, 8}); });
         engine.scenes().openNow("track1");
         Scene& s = engine.scene();
@@ -79,17 +66,11 @@ void BM_CarFeedbackFrame(benchmark::State& state) {
         }
         for (int i = 0; i < 30; ++i) engine.frame(1.0f / 60);  // the cars are off the grid and heard
         renderer->drawFrame(engine.scenes(), 1280, 720);       // uploads
-        std::vector<double> ms;
-        for (auto _ : state) {
-            const auto t0 = Clock::now();
+        bench::timeFrames(state, [&] {
             engine.frame(1.0f / 60);
             renderer->drawFrame(engine.scenes(), 1280, 720);
             renderer->readPixels(1, 1);  // waits for the frame to be finished
-            const double sec = std::chrono::duration<double>(Clock::now() - t0).count();
-            state.SetIterationTime(sec);
-            ms.push_back(sec * 1000);
-        }
-        report(state, ms);
+        });
         if (CarSounds* cs = s.findModule<CarSounds>()) {
             int voices = 0;
             for (const auto& v : cs->voices()) voices += v.engine->isPlaying();
@@ -102,7 +83,6 @@ void BM_CarFeedbackFrame(benchmark::State& state) {
     }
     AudioSystem::shutdown();
     AudioListener::setVolume(1);
-    std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_CarFeedbackFrame)->Arg(1)->Arg(2)->Arg(0)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 

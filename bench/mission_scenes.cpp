@@ -10,7 +10,7 @@
 //                        one drawn frame in a 1280x720 window after the
 //                        start button, the car driving with the pedal held
 //                        (in the trucks test level 3: three trucks out);
-//                        counters p50_ms and p99_ms over all frames, draw
+//                        counters median_ms and p99_ms over all frames, draw
 //                        calls and triangles of the last one
 //
 //   bench_mission_scenes --benchmark_filter=Load --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
@@ -18,14 +18,8 @@
 //   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" bench_mission_scenes --benchmark_filter=Window
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "content/game_content.h"
 #include "content/scenes/scenes.h"
@@ -37,6 +31,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/scene/engine.h"
 #include "platform/storage/settings_store.h"
+#include "window_loop.h"
 
 namespace {
 
@@ -44,13 +39,8 @@ using namespace mivrel;
 
 // A game started up to its main menu, in a data directory of its own.
 struct Game {
-    std::filesystem::path root = [] {
-        std::random_device rd;
-        auto p = std::filesystem::temp_directory_path() / ("mivrel-bench-missions-" + std::to_string(rd()));
-        std::filesystem::create_directories(p);
-        return p;
-    }();
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(root / "files");
+    bench::ScratchDir root{"missions"};
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>(root.path() / "files");
     Game() {
         registerGameScenes(engine->scenes());
         engine->scenes().openNow(kStartupScene);
@@ -60,7 +50,6 @@ struct Game {
     ~Game() {
         engine->scenes().unloadAll();
         engine.reset();
-        std::filesystem::remove_all(root);
     }
 };
 
@@ -87,12 +76,8 @@ void startMission(Scene& s) {
 }
 
 void windowFrames(benchmark::State& state, const char* scene) {
-    std::string error;
-    auto window = WindowApp::open("mivrel bench", 1280, 720, &error);
-    if (!window) {
-        state.SkipWithError(("no window: " + error).c_str());
-        return;
-    }
+    auto window = bench::openBenchWindow(state, "mivrel bench");
+    if (!window) return;
     Game g;
     g.engine->scenes().openNow(scene);
     window->frame(*g.engine, 1.0f / 60);
@@ -100,15 +85,7 @@ void windowFrames(benchmark::State& state, const char* scene) {
     for (int i = 0; i < 30; ++i) window->frame(*g.engine, 1.0f / 60);  // the camera finds the car
     if (auto* cam = g.engine->scene().findWithTag("MainCamera"))
         if (auto* chase = cam->getComponent<SmoothLookAtMain>()) chase->up();
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        window->frame(*g.engine, 1.0f / 60);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters["p50_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    bench::timeFrames(state, [&] { window->frame(*g.engine, 1.0f / 60); }, {.manualTime = false});
     const GlRenderer::Stats& st = window->renderer().stats();
     state.counters["draws"] = st.drawCalls;
     state.counters["triangles"] = st.triangles;

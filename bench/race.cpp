@@ -16,13 +16,10 @@
 //       build/bench_race --benchmark_filter=RaceFrame
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/game_content.h"
@@ -34,25 +31,12 @@
 #include "platform/scene/engine.h"
 #include "platform/storage/settings_store.h"
 #include "progress/alldata.h"
+#include "window_loop.h"
 
 namespace {
 
 using namespace mivrel;
 using Clock = std::chrono::steady_clock;
-
-std::filesystem::path tempRoot() {
-    std::random_device rd;
-    auto p = std::filesystem::temp_directory_path() / ("mivrel-bench-race-" + std::to_string(rd()));
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-void report(benchmark::State& state, std::vector<double> v, const char* unit) {
-    if (v.empty()) return;
-    std::sort(v.begin(), v.end());
-    state.counters[std::string("median_") + unit] = v[v.size() / 2];
-    state.counters[std::string("p99_") + unit] = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-}
 
 // The record with every challenge of `track` won, and the last challenge
 // chosen: four opponents and the player's car on the grid.
@@ -70,84 +54,50 @@ void prepareRace(Engine& engine, int track) {
 
 void BM_RaceStep(benchmark::State& state) {
     const int track = int(state.range(0));
-    const auto root = tempRoot();
-    {
-        Engine engine(root / "files");
-        prepareRace(engine, track);
-        engine.scenes().openNow("track" + std::to_string(track + 1));
-        for (int i = 0; i < 50 * 15; ++i) engine.frame(Time::kFixedDeltaTime);  // the countdown and the first bends
-        std::vector<double> us;
-        for (auto _ : state) {
-            const auto t0 = Clock::now();
-            engine.frame(Time::kFixedDeltaTime);
-            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-            state.SetIterationTime(s);
-            us.push_back(s * 1e6);
-        }
-        report(state, us, "us");
-        engine.scenes().unloadAll();
-    }
-    std::filesystem::remove_all(root);
+    bench::ScratchDir root("race");
+    Engine engine(root.path() / "files");
+    prepareRace(engine, track);
+    engine.scenes().openNow("track" + std::to_string(track + 1));
+    for (int i = 0; i < 50 * 15; ++i) engine.frame(Time::kFixedDeltaTime);  // the countdown and the first bends
+    bench::timeFrames(state, [&] { engine.frame(Time::kFixedDeltaTime); }, {.unit = "us"});
+    engine.scenes().unloadAll();
 }
 BENCHMARK(BM_RaceStep)->DenseRange(0, 3)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_RaceFrame(benchmark::State& state) {
-    const char* d = std::getenv("DISPLAY");
-    if (!d || !*d) {
-        state.SkipWithError("needs a display: run under xvfb-run");
-        return;
-    }
     const int track = int(state.range(0));
-    const auto root = tempRoot();
-    {
-        Engine engine(root / "files");
-        std::string why;
-        auto app = WindowApp::open("Mivrel race frame", 1280, 720, &why);
-        if (!app) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        prepareRace(engine, track);
-        engine.scenes().openNow("track" + std::to_string(track + 1));
-        // Past the countdown; the first draws upload meshes and build batches.
-        for (int i = 0; i < 60 * 8; ++i) app->frame(engine, 1.0f / 60);
-        std::vector<double> ms;
-        for (auto _ : state) {
-            const auto t0 = Clock::now();
-            app->frame(engine, 1.0f / 60);
-            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-            state.SetIterationTime(s);
-            ms.push_back(s * 1000);
-        }
-        report(state, ms, "ms");
-        state.counters["triangles"] = double(app->renderer().stats().triangles);
-        engine.scenes().unloadAll();
-    }
-    std::filesystem::remove_all(root);
+    bench::ScratchDir root("race");
+    Engine engine(root.path() / "files");
+    auto app = bench::openBenchWindow(state, "Mivrel race frame");
+    if (!app) return;
+    prepareRace(engine, track);
+    engine.scenes().openNow("track" + std::to_string(track + 1));
+    // Past the countdown; the first draws upload meshes and build batches.
+    for (int i = 0; i < 60 * 8; ++i) app->frame(engine, 1.0f / 60);
+    bench::timeFrames(state, [&] { app->frame(engine, 1.0f / 60); });
+    state.counters["triangles"] = double(app->renderer().stats().triangles);
+    engine.scenes().unloadAll();
 }
 BENCHMARK(BM_RaceFrame)->DenseRange(0, 3)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_TrackLoad(benchmark::State& state) {
     const int track = int(state.range(0));
-    const auto root = tempRoot();
-    {
-        Engine engine(root / "files");
-        prepareRace(engine, track);
-        std::vector<double> ms;
-        for (auto _ : state) {
-            const auto t0 = Clock::now();
-            engine.scenes().openNow("track" + std::to_string(track + 1));
-            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-            state.SetIterationTime(s);
-            ms.push_back(s * 1000);
-            state.PauseTiming();
-            engine.scenes().openNow("boot");
-            state.ResumeTiming();
-        }
-        report(state, ms, "ms");
-        engine.scenes().unloadAll();
+    bench::ScratchDir root("race");
+    Engine engine(root.path() / "files");
+    prepareRace(engine, track);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        engine.scenes().openNow("track" + std::to_string(track + 1));
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000);
+        state.PauseTiming();
+        engine.scenes().openNow("boot");
+        state.ResumeTiming();
     }
-    std::filesystem::remove_all(root);
+    bench::reportPercentiles(state, std::move(ms), "ms");
+    engine.scenes().unloadAll();
 }
 BENCHMARK(BM_TrackLoad)->DenseRange(0, 3)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 

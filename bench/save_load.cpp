@@ -7,10 +7,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/scene/engine.h"
 #include "progress/alldata.h"
@@ -62,6 +66,20 @@ void BM_Deserialize(benchmark::State& state) {
 }
 BENCHMARK(BM_Deserialize);
 
+// The same two through the general MS-NRBF writer and parser, which every
+// record of another shape and every stream of another layout goes through.
+void BM_SerializeGeneralWriter(benchmark::State& state) {
+    alldata& rec = played();
+    for (auto _ : state) benchmark::DoNotOptimize(alldataformatter(rec).serializeByGeneralWriter());
+}
+BENCHMARK(BM_SerializeGeneralWriter);
+
+void BM_DeserializeGeneralParser(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = alldataformatter(played()).serialize();
+    for (auto _ : state) benchmark::DoNotOptimize(alldataformatter::deserializeByGeneralParser(bytes));
+}
+BENCHMARK(BM_DeserializeGeneralParser);
+
 // The whole save: snapshot, stream, temporary file, fsync, rename, fsync of
 // the directory.
 void BM_Save(benchmark::State& state) {
@@ -96,25 +114,58 @@ void BM_FloorWriteFsyncRename(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorWriteFsyncRename)->UseRealTime();
 
-// The same, and the directory synced after the rename, as a save does so
-// that the rename itself survives a power cut.
+// The floor's write with the directory synced after the rename, as a save
+// does so that the rename itself survives a power cut.
+void floorWriteSyncDir(const std::vector<uint8_t>& bytes, const std::string& tmp, const std::string& file,
+                       const std::string& dir) {
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+    ::fsync(fd);
+    ::close(fd);
+    std::rename(tmp.c_str(), file.c_str());
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dfd);
+    ::close(dfd);
+}
+
 void BM_FloorWriteFsyncRenameSyncDir(benchmark::State& state) {
     Place place;
     const std::vector<uint8_t> bytes = alldataformatter(played()).serialize();
     const std::string tmp = (place.root / "floor.tmp").string(), file = (place.root / "floor").string();
-    const std::string dir = place.root.string();
-    for (auto _ : state) {
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
-        ::fsync(fd);
-        ::close(fd);
-        std::rename(tmp.c_str(), file.c_str());
-        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    for (auto _ : state) floorWriteSyncDir(bytes, tmp, file, place.root.string());
 }
 BENCHMARK(BM_FloorWriteFsyncRenameSyncDir)->UseRealTime();
+
+// A save and the floor's write (with the directory synced) in turns, so
+// that both meet the same disk: a shared disk's fsync varies far more from
+// one second to the next than a save differs from its floor. Counters: the
+// median of each, in microseconds, and their ratio.
+void BM_SaveAgainstFloor(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Place place;
+    const alldataformatter snapshot(played());
+    const std::vector<uint8_t> bytes = snapshot.serialize();
+    const std::string tmp = (place.root / "floor.tmp").string(), file = (place.root / "floor").string();
+    std::vector<double> save, floor;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(saveandload::write(snapshot));
+        const auto t1 = Clock::now();
+        floorWriteSyncDir(bytes, tmp, file, place.root.string());
+        const auto t2 = Clock::now();
+        save.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        floor.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double s = median(save), f = median(floor);
+    state.counters["save_us"] = s;
+    state.counters["floor_us"] = f;
+    state.counters["ratio"] = f > 0 ? s / f : 0;
+}
+BENCHMARK(BM_SaveAgainstFloor)->UseRealTime();
 
 // The floor of a load: the same number of bytes read whole.
 void BM_FloorRead(benchmark::State& state) {

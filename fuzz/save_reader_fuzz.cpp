@@ -3,6 +3,9 @@
 // found on disk would.
 //
 // Besides the sanitizers' own checks it stops (abort) when
+//  - the fast reader of the record's own layout and the general parser read
+//    an input differently, or the fast writer and the general writer write a
+//    record differently;
 //  - a stream read as a record does not read back the same after the game
 //    writes it again (the record it saves must be the record it read);
 //  - a stream the reader refuses gives no reason;
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fuzz/alloc_meter.h"
 #include "platform/storage/nrbf.h"
@@ -31,13 +35,35 @@ namespace {
     std::abort();
 }
 
-void readOnce(const uint8_t* data, size_t size) {
+// Everything a read gives, as one text.
+std::string outcome(const mivrel::SaveFileRead& r) {
     using mivrel::SaveFileRead;
-    SaveFileRead r = mivrel::alldataformatter::deserialize(data, size);
+    switch (r.status) {
+        case SaveFileRead::Status::Read: return "read\n" + r.record->describe();
+        case SaveFileRead::Status::OtherClass: return "other class " + r.className;
+        case SaveFileRead::Status::Unreadable: return "unreadable: " + r.reason;
+    }
+    return "?";
+}
+
+void readOnce(const uint8_t* data, size_t size) {
+    using mivrel::alldataformatter;
+    using mivrel::SaveFileRead;
+    SaveFileRead r = alldataformatter::deserialize(data, size);
+    // The record's own layout, read at the values' places, and the general
+    // parser must agree on every input; and whatever the fast path takes the
+    // general parser reads as a record.
+    SaveFileRead general = alldataformatter::deserializeByGeneralParser(data, size);
+    if (outcome(r) != outcome(general)) fault("the fast reader and the general parser disagree");
+    if (alldataformatter::readOwnLayout(data, size) && general.status != SaveFileRead::Status::Read)
+        fault("the fast reader takes a stream the general parser does not read as a record");
     switch (r.status) {
         case SaveFileRead::Status::Read: {
             std::string text = r.record->describe();
-            SaveFileRead again = mivrel::alldataformatter::deserialize(r.record->serialize());
+            std::vector<uint8_t> written = r.record->serialize();
+            if (written != r.record->serializeByGeneralWriter())
+                fault("the fast writer and the general writer write different bytes");
+            SaveFileRead again = alldataformatter::deserialize(written);
             if (again.status != SaveFileRead::Status::Read) fault("a record read does not read back once written");
             if (again.record->describe() != text) fault("a record read reads back different once written");
             break;

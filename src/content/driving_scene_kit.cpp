@@ -3,10 +3,12 @@
 #include <string>
 
 #include "content/chase_camera_start.h"
+#include "content/look_tables.h"
 #include "content/models/car_models.h"
 #include "driving/SmoothLookAtMain.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/scene.h"
+#include "racing/gamemanager.h"
 
 namespace mivrel {
 
@@ -27,6 +29,19 @@ void makePlayerCars(Scene& s, Vec3 position, float yaw, Car (&cars)[kPlayerCarCo
         if (each) each(cars[i]);
         cars[i].root->setActive(false);
     }
+}
+
+gamemanager& makeDrivingSetup(Scene& s, const Car (&cars)[kPlayerCarCount], Vec3 playerpos, int raceindex) {
+    GameObject& setup = s.createObject("gamemanager");
+    auto& gm = setup.addComponent<gamemanager>();
+    for (const Car& car : cars) {
+        gm.allplayercars.push_back(car.root);
+        addCarLookParts(gm, car.model->transform());
+    }
+    setCarLookTextures(gm);
+    gm.raceindex = raceindex;
+    gm.playerpos = playerpos;
+    return gm;
 }
 
 ChaseCamera makeChaseCamera(Scene& s, gamemanager& setup, GameObject& sun, Vec3 start, float farClip, float distance,

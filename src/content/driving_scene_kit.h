@@ -24,6 +24,12 @@ class gamemanager;
 void makePlayerCars(Scene& s, Vec3 position, float yaw, Car (&cars)[kPlayerCarCount],
                     const std::function<void(Car&)>& each = {});
 
+// The set-up script ("gamemanager") that brings in the active player car:
+// it knows the ten cars, where the player starts (`playerpos`) and the look
+// tables of their models. The scene adds what else it needs (opponents,
+// grid places).
+gamemanager& makeDrivingSetup(Scene& s, const Car (&cars)[kPlayerCarCount], Vec3 playerpos, int raceindex = 0);
+
 struct ChaseCamera {
     GameObject* object = nullptr;
     Camera* camera = nullptr;

@@ -4,7 +4,6 @@
 #include <SDL_keycode.h>
 
 #include "content/driving_scene_kit.h"
-#include "content/look_tables.h"
 #include "content/models/model_kit.h"
 #include "content/models/world_models.h"
 #include "content/sounds/sounds.h"
@@ -28,15 +27,7 @@ MissionBase makeMissionBase(Scene& s, Vec3 start, float yaw) {
 
     makePlayerCars(s, start, yaw, base.cars);
 
-    GameObject& setupObject = s.createObject("gamemanager");
-    auto& gm = setupObject.addComponent<gamemanager>();
-    for (const Car& car : base.cars) {
-        gm.allplayercars.push_back(car.root);
-        addCarLookParts(gm, car.model->transform());
-    }
-    setCarLookTextures(gm);
-    gm.raceindex = 0;
-    gm.playerpos = start + Vec3{0, 0.05f, 0};
+    gamemanager& gm = makeDrivingSetup(s, base.cars, start + Vec3{0, 0.05f, 0});
     base.setup = &gm;
 
     const ChaseCamera view = makeChaseCamera(s, gm, *base.sun, start, 600, 8, 4);

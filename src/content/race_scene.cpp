@@ -6,7 +6,6 @@
 #include "content/cars.h"
 #include "content/driving_hud.h"
 #include "content/driving_scene_kit.h"
-#include "content/look_tables.h"
 #include "content/models/car_models.h"
 #include "content/models/world_models.h"
 #include "content/race_hud.h"
@@ -104,18 +103,12 @@ TrackBuilt buildRaceScene(Scene& s, const TrackPlan& plan, int raceindex) {
         car.user->setEnabled(false);  // the rules hand the car over after the countdown
     });
 
-    GameObject& setup = s.createObject("gamemanager");
-    auto& gm = setup.addComponent<gamemanager>();
-    for (const Car& car : cars) gm.allplayercars.push_back(car.root);
+    gamemanager& gm = makeDrivingSetup(s, cars, playerStart + Vec3{0, 0.05f, 0}, raceindex);
     for (int k = 0; k < kChallengesPerTrack; ++k) {
         const int slot = opponentGridSlot(std::min(k, 3));
         gm.allenemys.push_back(makeOpponent(s, raceindex, k, track.circuit, trackGridSlot(L, slot), gridYaw).root);
     }
-    gm.raceindex = raceindex;
-    gm.playerpos = playerStart + Vec3{0, 0.05f, 0};
     for (int k = 0; k < 4; ++k) gm.trackspos.push_back(trackGridSlot(L, opponentGridSlot(k)) + Vec3{0, 0.05f, 0});
-    for (const Car& car : cars) addCarLookParts(gm, car.model->transform());
-    setCarLookTextures(gm);
 
     // The rules and their gates; the countdown sounds from the start.
     GameObject& rules = s.createObject("racemanager");

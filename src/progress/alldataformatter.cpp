@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/storage/nrbf.h"
 #include "progress/alldata.h"
@@ -30,19 +32,133 @@ alldataformatter::alldataformatter(const alldata& r) {
 #undef MIVREL_SHARE
 }
 
-std::vector<uint8_t> alldataformatter::serialize() const {
+namespace {
+
+// The members to write, in field order.
+std::vector<nrbf::WriteMember> writeMembers(const alldataformatter& f) {
     std::vector<nrbf::WriteMember> members;
-    members.reserve(54);
-#define MIVREL_INT(name, start) members.push_back(nrbf::WriteMember::ofInt32(#name, name));
-#define MIVREL_BOOL(name, start) members.push_back(nrbf::WriteMember::ofBoolean(#name, name));
-#define MIVREL_ARRAY(name, start) members.push_back(nrbf::WriteMember::ofInt32Array(#name, name.get()));
+    members.reserve(savedfields::kInt32Count + savedfields::kBoolCount + savedfields::kArrayCount);
+#define MIVREL_INT(name, start) members.push_back(nrbf::WriteMember::ofInt32(#name, f.name));
+#define MIVREL_BOOL(name, start) members.push_back(nrbf::WriteMember::ofBoolean(#name, f.name));
+#define MIVREL_ARRAY(name, start) members.push_back(nrbf::WriteMember::ofInt32Array(#name, f.name.get()));
     MIVREL_SAVED_INT32_FIELDS(MIVREL_INT)
     MIVREL_SAVED_BOOL_FIELDS(MIVREL_BOOL)
     MIVREL_SAVED_ARRAY_FIELDS(MIVREL_ARRAY)
 #undef MIVREL_INT
 #undef MIVREL_BOOL
 #undef MIVREL_ARRAY
-    return nrbf::writeClass(kClassName, kCodeModuleName, members);
+    return members;
+}
+
+// The stream of a record of the game's own shape, every array four numbers
+// of its own: made once, by the general writer.
+const nrbf::FixedLayout& ownLayout() {
+    static const nrbf::FixedLayout layout = [] {
+        alldataformatter shape;
+#define MIVREL_ARRAY(name, start) shape.name = std::make_shared<const std::vector<int32_t>>(savedfields::kArrayLength);
+        MIVREL_SAVED_ARRAY_FIELDS(MIVREL_ARRAY)
+#undef MIVREL_ARRAY
+        return nrbf::FixedLayout(alldataformatter::kClassName, kCodeModuleName, writeMembers(shape));
+    }();
+    return layout;
+}
+
+void store32(uint8_t* p, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    p[0] = static_cast<uint8_t>(u);
+    p[1] = static_cast<uint8_t>(u >> 8);
+    p[2] = static_cast<uint8_t>(u >> 16);
+    p[3] = static_cast<uint8_t>(u >> 24);
+}
+int32_t load32(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Whether the record has the game's own shape: every array there, four
+// numbers long, and no two fields sharing one (a shared array is written
+// once and referenced twice, which moves everything after it).
+bool hasOwnShape(const alldataformatter& f) {
+    const std::vector<int32_t>* arrays[savedfields::kArrayCount];
+    int n = 0;
+#define MIVREL_ARRAY(name, start) arrays[n++] = f.name.get();
+    MIVREL_SAVED_ARRAY_FIELDS(MIVREL_ARRAY)
+#undef MIVREL_ARRAY
+    for (int i = 0; i < n; ++i) {
+        if (!arrays[i] || arrays[i]->size() != static_cast<size_t>(savedfields::kArrayLength)) return false;
+        for (int j = 0; j < i; ++j)
+            if (arrays[j] == arrays[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> alldataformatter::serializeByGeneralWriter() const {
+    return nrbf::writeClass(kClassName, kCodeModuleName, writeMembers(*this));
+}
+
+std::vector<uint8_t> alldataformatter::serialize() const {
+    const nrbf::FixedLayout& layout = ownLayout();
+    if (!layout.usable() || !hasOwnShape(*this)) return serializeByGeneralWriter();
+    std::vector<uint8_t> out = layout.stream();
+    uint8_t* p = out.data();
+    size_t member = 0;
+#define MIVREL_INT(name, start) store32(p + layout.valueAt(member++), name);
+#define MIVREL_BOOL(name, start) p[layout.valueAt(member++)] = name ? 1 : 0;
+#define MIVREL_ARRAY(name, start)                   \
+    {                                               \
+        uint8_t* at = p + layout.valueAt(member++); \
+        for (int32_t v : *name) {                   \
+            store32(at, v);                         \
+            at += 4;                                \
+        }                                           \
+    }
+    MIVREL_SAVED_INT32_FIELDS(MIVREL_INT)
+    MIVREL_SAVED_BOOL_FIELDS(MIVREL_BOOL)
+    MIVREL_SAVED_ARRAY_FIELDS(MIVREL_ARRAY)
+#undef MIVREL_INT
+#undef MIVREL_BOOL
+#undef MIVREL_ARRAY
+    return out;
+}
+
+std::optional<alldataformatter> alldataformatter::readOwnLayout(const uint8_t* data, size_t size) {
+    const nrbf::FixedLayout& layout = ownLayout();
+    if (!layout.matches(data, size)) return std::nullopt;
+    std::optional<alldataformatter> out(std::in_place);
+    alldataformatter& f = *out;
+    size_t member = 0;
+    // A Boolean is true for any byte but 0, as the general parser reads it.
+#define MIVREL_INT(name, start) f.name = load32(data + layout.valueAt(member++));
+#define MIVREL_BOOL(name, start) f.name = data[layout.valueAt(member++)] != 0;
+#define MIVREL_ARRAY(name, start)                                                   \
+    {                                                                               \
+        const uint8_t* at = data + layout.valueAt(member++);                        \
+        auto a = std::make_shared<std::vector<int32_t>>(savedfields::kArrayLength); \
+        for (int32_t & v : *a) {                                                    \
+            v = load32(at);                                                         \
+            at += 4;                                                                \
+        }                                                                           \
+        f.name = std::move(a);                                                      \
+    }
+    MIVREL_SAVED_INT32_FIELDS(MIVREL_INT)
+    MIVREL_SAVED_BOOL_FIELDS(MIVREL_BOOL)
+    MIVREL_SAVED_ARRAY_FIELDS(MIVREL_ARRAY)
+#undef MIVREL_INT
+#undef MIVREL_BOOL
+#undef MIVREL_ARRAY
+    return out;
+}
+
+SaveFileRead alldataformatter::deserialize(const uint8_t* data, size_t size) {
+    if (std::optional<alldataformatter> own = readOwnLayout(data, size)) {
+        SaveFileRead out;
+        out.status = SaveFileRead::Status::Read;
+        out.record = std::move(own);
+        return out;
+    }
+    return deserializeByGeneralParser(data, size);
 }
 
 namespace {
@@ -139,7 +255,7 @@ private:
 
 }  // namespace
 
-SaveFileRead alldataformatter::deserialize(const uint8_t* data, size_t size) {
+SaveFileRead alldataformatter::deserializeByGeneralParser(const uint8_t* data, size_t size) {
     Outcome out;
     nrbf::ReadResult r = nrbf::read(data, size);
     if (!r.ok()) {

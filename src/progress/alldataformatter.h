@@ -43,12 +43,24 @@ public:
     // A snapshot of `record`; its arrays are shared, not copied.
     explicit alldataformatter(const alldata& record);
 
-    // The save file's bytes: one MS-NRBF stream of this object.
+    // The save file's bytes: one MS-NRBF stream of this object. A record of
+    // the game's own shape (every array four numbers and its own) is the
+    // stored stream of that shape with the values patched in; any other goes
+    // through the general writer. Both give the same bytes.
     std::vector<uint8_t> serialize() const;
+    std::vector<uint8_t> serializeByGeneralWriter() const;
 
-    // Reads one stream.
+    // Reads one stream. A stream laid out exactly as serialize() lays out a
+    // record of the game's own shape is read at the values' places; any other
+    // (members in another order or missing, other types, other lengths,
+    // another class, a damaged file) goes through the general parser. Both
+    // give the same result.
     static SaveFileRead deserialize(const uint8_t* data, size_t size);
     static SaveFileRead deserialize(const std::vector<uint8_t>& bytes);
+    static SaveFileRead deserializeByGeneralParser(const uint8_t* data, size_t size);
+    static SaveFileRead deserializeByGeneralParser(const std::vector<uint8_t>& bytes);
+    // The record when the stream has the game's own layout, else nothing.
+    static std::optional<alldataformatter> readOwnLayout(const uint8_t* data, size_t size);
 
     // The 54 fields as `name=value` lines in field order: true/false,
     // decimal numbers, arrays comma-separated, `null` for an absent array.
@@ -66,6 +78,9 @@ struct SaveFileRead {
 
 inline SaveFileRead alldataformatter::deserialize(const std::vector<uint8_t>& bytes) {
     return deserialize(bytes.data(), bytes.size());
+}
+inline SaveFileRead alldataformatter::deserializeByGeneralParser(const std::vector<uint8_t>& bytes) {
+    return deserializeByGeneralParser(bytes.data(), bytes.size());
 }
 
 }  // namespace mivrel

@@ -1,6 +1,5 @@
 #include "progress/saveandload.h"
 
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -22,31 +21,12 @@ struct NotARecord {
 };
 std::optional<NotARecord> g_notARecord;
 
-std::string utcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
 }  // namespace
 
 std::string saveandload::path() { return Engine::get().persistentDataPath() + kFileName; }
 
 std::string saveandload::moveAside(const std::string& label) {
-    const std::filesystem::path file(path());
-    const std::string base = file.string() + "." + label + "-" + utcStamp();
-    std::error_code ec;
-    // Two files set aside within one second get a number after the time.
-    std::filesystem::path aside = base;
-    for (int n = 2; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n) {
-        if (n > 1000) return {};
-        aside = base + "-" + std::to_string(n);
-    }
-    std::filesystem::rename(file, aside, ec);
-    if (ec) return {};
-    return aside.string();
+    return mivrel::moveAside(std::filesystem::path(path()), label).string();
 }
 
 void saveandload::save() {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
 
+#include "platform/core/log.h"
 #include "platform/storage/file_util.h"
 #include "platform/storage/settings_store.h"
 #include "test_support.h"
@@ -46,6 +50,13 @@ TEST(SettingsStoreTest, DefaultsForKeysNeverWrittenOrOfAnotherType) {
     EXPECT_EQ(s.getString("lastracestatus", "d"), "d");
 }
 
+// `<name>.unreadable-` and a UTC time such as 20261223T171950Z, perhaps
+// followed by -N.
+bool isUnreadableName(const std::string& got, const std::string& name) {
+    static const std::regex pattern(R"(\.unreadable-20[0-9]{6}T[0-9]{6}Z(-[0-9]+)?)");
+    return got.rfind(name, 0) == 0 && std::regex_match(got.substr(name.size()), pattern);
+}
+
 TEST(SettingsStoreTest, DamagedFilesAreSetAsideAndGiveDefaults) {
     const char* damaged[] = {
         "",                                          // empty
@@ -61,10 +72,19 @@ TEST(SettingsStoreTest, DamagedFilesAreSetAsideAndGiveDefaults) {
         TempDir tmp;
         auto file = tmp.path() / "settings.txt";
         { std::ofstream(file, std::ios::binary) << content; }
+        std::vector<std::string> traced;
+        Trace::enable(true);
+        Trace::setSink([&](const std::string& line) { traced.push_back(line); });
         SettingsStore s(file);
+        Trace::setSink(nullptr);
+        Trace::enable(false);
         EXPECT_EQ(s.getInt("racetype", 7), 7) << content;
         EXPECT_EQ(s.getInt("key", 7), 7) << content;
         ASSERT_FALSE(s.setAside().empty()) << content;
+        // Named as an unreadable save is: the file's name, then the UTC time.
+        EXPECT_TRUE(isUnreadableName(s.setAside().filename().string(), "settings.txt")) << s.setAside();
+        EXPECT_EQ(s.setAside().parent_path(), tmp.path());
+        EXPECT_EQ(traced, std::vector<std::string>{"settings kept " + s.setAside().string()});
         // Kept for inspection, byte for byte.
         auto kept = readWholeFile(s.setAside());
         ASSERT_TRUE(kept) << content;
@@ -75,6 +95,40 @@ TEST(SettingsStoreTest, DamagedFilesAreSetAsideAndGiveDefaults) {
         SettingsStore again(file);
         EXPECT_EQ(again.getInt("racetype", 7), 0);
     }
+}
+
+// Files set aside within one second keep apart: the later ones get a number
+// after the time, and none is written over.
+TEST(SettingsStoreTest, FilesSetAsideWithinASecondGetNumbers) {
+    TempDir tmp;
+    auto file = tmp.path() / "settings.txt";
+    std::vector<std::filesystem::path> kept;
+    for (int i = 0; i < 3; ++i) {
+        { std::ofstream(file, std::ios::binary) << "damaged " << i << "\n"; }
+        SettingsStore s(file);
+        ASSERT_FALSE(s.setAside().empty()) << i;
+        kept.push_back(s.setAside());
+    }
+    // The same second gives the same time: the first name plain, then -2, -3.
+    const std::string first = kept[0].string();
+    if (kept[2].string().rfind(first, 0) == 0) {
+        EXPECT_EQ(kept[1].string(), first + "-2");
+        EXPECT_EQ(kept[2].string(), first + "-3");
+    }
+    // Names already taken are never written over.
+    { std::ofstream(file) << "x"; }
+    std::filesystem::path aside = moveAside(file, "unreadable");
+    ASSERT_FALSE(aside.empty());
+    for (const auto& k : kept) EXPECT_NE(aside, k);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(isUnreadableName(kept[i].filename().string(), "settings.txt")) << kept[i];
+        auto bytes = readWholeFile(kept[i]);
+        ASSERT_TRUE(bytes) << kept[i];
+        EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "damaged " + std::to_string(i) + "\n");
+    }
+    // Nothing to move: an empty path.
+    EXPECT_TRUE(moveAside(file, "unreadable").empty());
 }
 
 TEST(SettingsStoreTest, AtomicWriteLeavesNoTemporaryAndReplacesWhole) {

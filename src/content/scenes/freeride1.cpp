@@ -11,7 +11,6 @@
 #include "content/driving_hud.h"
 #include "content/driving_scene_kit.h"
 #include "content/hud_speedometer.h"
-#include "content/look_tables.h"
 #include "content/models/world_models.h"
 #include "content/scenes/freeride1.h"
 #include "content/scenes/scenes.h"
@@ -27,16 +26,6 @@
 #include "racing/gamemanager.h"
 
 namespace mivrel {
-
-namespace {
-
-// Fills the set-up script's look tables from the ten car models.
-void lookTables(gamemanager& gm, const Car (&cars)[10]) {
-    for (const Car& car : cars) addCarLookParts(gm, car.model->transform());
-    setCarLookTextures(gm);
-}
-
-}  // namespace
 
 Vec3 freeride1StartPoint() {
     // In the right-hand lane of the street west of the city's middle,
@@ -96,12 +85,7 @@ void buildFreeride1(Scene& s) {
         car.root->addComponent<hiteffect>().hitefect = &sparks;
     });
 
-    GameObject& setup = s.createObject("gamemanager");
-    auto& gm = setup.addComponent<gamemanager>();
-    for (const Car& car : cars) gm.allplayercars.push_back(car.root);
-    gm.raceindex = 0;
-    gm.playerpos = start;
-    lookTables(gm, cars);
+    gamemanager& gm = makeDrivingSetup(s, cars, start);
 
     // The chase camera: behind and above the car, the HUD's controls pass
     // through it to the car it follows.

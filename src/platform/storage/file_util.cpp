@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
+#include <system_error>
 
 namespace mivrel {
 
@@ -78,6 +81,30 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& p
     if (!ok || got > maxBytes) return std::nullopt;
     bytes.resize(got);
     return bytes;
+}
+
+namespace {
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+}  // namespace
+
+std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& label) {
+    const std::string base = file.string() + "." + label + "-" + utcStamp();
+    std::error_code ec;
+    std::filesystem::path aside = base;
+    for (int n = 2; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n) {
+        if (n > 1000) return {};
+        aside = base + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(file, aside, ec);
+    if (ec) return {};
+    return aside;
 }
 
 std::filesystem::path defaultDataDir() {

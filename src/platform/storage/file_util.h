@@ -20,6 +20,13 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::vector<ui
 // files larger than `maxBytes` are refused.
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path, size_t maxBytes = 64u << 20);
 
+// Moves `file` aside, renamed (never copied or deleted) to
+// `<file>.<label>-<UTC time>`, the time as 20261223T171950Z; when that name
+// is taken (two files set aside within a second) a number follows the time:
+// -2, -3 and so on. Returns the new path, or an empty path when the file
+// could not be moved.
+std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& label);
+
 // The game's data directory: $XDG_DATA_HOME/mivrel/files, or
 // ~/.local/share/mivrel/files when XDG_DATA_HOME is unset or empty.
 std::filesystem::path defaultDataDir();

@@ -750,4 +750,84 @@ std::vector<uint8_t> writeClass(const std::string& className, const std::string&
     return std::move(out.bytes);
 }
 
+// ----------------------------------------------------------- fixed layout
+
+FixedLayout::FixedLayout(const std::string& className, const std::string& libraryName,
+                         const std::vector<WriteMember>& members) {
+    const size_t n = members.size();
+    valueAt_.assign(n, 0);
+    arrayLength_.assign(n, 0);
+    // The shape with every value zero, each array a vector of its own.
+    std::vector<WriteMember> zero = members;
+    std::vector<std::vector<int32_t>> zeroArrays(n), probeArrays(n);
+    for (size_t i = 0; i < n; ++i) {
+        WriteMember& m = zero[i];
+        m.int32 = 0;
+        m.boolean = false;
+        if (m.kind != WriteMember::Kind::Int32Array) continue;
+        if (!m.array) return;  // an absent array is a record of its own, not a value
+        arrayLength_[i] = m.array->size();
+        zeroArrays[i].assign(m.array->size(), 0);
+        m.array = &zeroArrays[i];
+    }
+    std::vector<uint8_t> base = writeClass(className, libraryName, zero);
+
+    // Each value changed alone, to all ones: the bytes that change are its
+    // place, and they must be one run of its width, apart from every other.
+    std::vector<bool> isValue(base.size(), false);
+    for (size_t i = 0; i < n; ++i) {
+        std::vector<WriteMember> probe = zero;
+        size_t width = 0;
+        switch (probe[i].kind) {
+            case WriteMember::Kind::Int32:
+                probe[i].int32 = -1;
+                width = 4;
+                break;
+            case WriteMember::Kind::Boolean:
+                probe[i].boolean = true;
+                width = 1;
+                break;
+            case WriteMember::Kind::Int32Array:
+                probeArrays[i].assign(arrayLength_[i], -1);
+                probe[i].array = &probeArrays[i];
+                width = 4 * arrayLength_[i];
+                break;
+        }
+        if (width == 0) continue;  // an empty array: nothing of it varies
+        std::vector<uint8_t> changed = writeClass(className, libraryName, probe);
+        if (changed.size() != base.size()) return;
+        size_t first = base.size(), count = 0;
+        for (size_t b = 0; b < base.size(); ++b)
+            if (changed[b] != base[b]) {
+                if (first == base.size()) first = b;
+                ++count;
+            }
+        if (count != width || first + width > base.size()) return;
+        for (size_t b = first; b < first + width; ++b) {
+            if (changed[b] == base[b] || isValue[b]) return;
+            isValue[b] = true;
+        }
+        valueAt_[i] = first;
+    }
+    for (size_t b = 0; b < base.size();) {
+        if (isValue[b]) {
+            ++b;
+            continue;
+        }
+        size_t end = b;
+        while (end < base.size() && !isValue[end]) ++end;
+        fixed_.push_back({b, end});
+        b = end;
+    }
+    stream_ = std::move(base);
+    usable_ = true;
+}
+
+bool FixedLayout::matches(const uint8_t* data, size_t size) const {
+    if (!usable_ || size != stream_.size()) return false;
+    for (const Span& s : fixed_)
+        if (std::memcmp(data + s.begin, stream_.data() + s.begin, s.end - s.begin) != 0) return false;
+    return true;
+}
+
 }  // namespace mivrel::nrbf

@@ -11,7 +11,10 @@
 // allocated, nesting is bounded, and ids must be unique and resolvable.
 //
 // The writer emits one class of Int32 and Boolean members and Int32 arrays,
-// record for record as the platform's serialiser lays it out.
+// record for record as the platform's serialiser lays it out. For a class
+// saved often, FixedLayout keeps that writer's stream for one shape of the
+// class with the place of every value, to write and recognise it at memory
+// speed.
 #pragma once
 
 #include <cstddef>
@@ -254,5 +257,42 @@ struct WriteMember {
 // named by two members is written once) and the end record.
 std::vector<uint8_t> writeClass(const std::string& className, const std::string& libraryName,
                                 const std::vector<WriteMember>& members);
+
+// The stream writeClass makes for one shape of a class: the members' names
+// and kinds, every array of a given length and named by one member only,
+// none absent. Within that shape only the values change, each in bytes of
+// its own, so a stream is the stored bytes with the values patched in, and a
+// stream of that shape is recognised by comparing the bytes around the
+// values. The places are found once, from writeClass's own output (each
+// value changed alone), not from a second description of the format.
+class FixedLayout {
+public:
+    // `members`: the shape; their values do not matter, an array member's
+    // vector gives its length. The layout is not usable() when the shape
+    // cannot be fixed (an absent or shared array) or when a value does not
+    // lie in bytes of its own.
+    FixedLayout(const std::string& className, const std::string& libraryName, const std::vector<WriteMember>& members);
+
+    bool usable() const { return usable_; }
+    // The stream with every value zero or false: copy it, then patch.
+    const std::vector<uint8_t>& stream() const { return stream_; }
+    // Where member i's value starts: its four bytes (Int32), its byte
+    // (Boolean), or its first element, four bytes each (Int32 array).
+    size_t valueAt(size_t member) const { return valueAt_[member]; }
+    size_t arrayLength(size_t member) const { return arrayLength_[member]; }
+    // Whether `data` is a stream of this shape: the same size and the same
+    // bytes everywhere outside the values.
+    bool matches(const uint8_t* data, size_t size) const;
+
+private:
+    struct Span {
+        size_t begin, end;
+    };
+    bool usable_ = false;
+    std::vector<uint8_t> stream_;
+    std::vector<size_t> valueAt_;
+    std::vector<size_t> arrayLength_;
+    std::vector<Span> fixed_;  // the bytes around the values, in order
+};
 
 }  // namespace mivrel::nrbf

@@ -1,10 +1,10 @@
 #include "platform/storage/settings_store.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include "platform/core/log.h"
 #include "platform/storage/file_util.h"
 
 namespace mivrel {
@@ -111,12 +111,11 @@ void SettingsStore::readFile() {
         values_ = std::move(read);
         return;
     }
-    // Damaged or unreadable: keep it for inspection, start with defaults.
-    auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
-    std::filesystem::path aside = file_;
-    aside += ".damaged-" + std::to_string(stamp);
-    std::filesystem::rename(file_, aside, ec);
-    if (!ec) setAside_ = aside;
+    // Damaged or unreadable: kept for inspection under a name that says so,
+    // as the save file is, and the store starts with defaults.
+    setAside_ = moveAside(file_, "unreadable");
+    if (!setAside_.empty()) Trace::line("settings kept " + setAside_.string());
+    else Trace::line("settings file " + file_.string() + " unreadable and cannot be moved aside");
 }
 
 void SettingsStore::set(const std::string& key, Value v) {

@@ -4,8 +4,9 @@
 // The store lives in one file of the data directory. Values set during a
 // frame are written out at the end of that frame (and when the store is
 // closed), through a new file renamed over the old one, so the file is never
-// half written. A damaged file is set aside (renamed, never deleted) and the
-// store starts empty.
+// half written. A damaged file is set aside (renamed, never deleted, to
+// `<file>.unreadable-<UTC time>` like an unreadable save) and the store
+// starts empty.
 #pragma once
 
 #include <cstdint>
