@@ -582,6 +582,88 @@ struct GlRenderer::Impl {
         glDisable(GL_BLEND);
     }
 
+    // One draw of a single triangle, into one pixel, for each program and
+    // state the scene waiting to be shown will draw with: the software
+    // rasteriser compiles its code for a state when a draw first uses it,
+    // and that is done here, in a loading frame, rather than in the scene's
+    // first frame. The loading frame draws over the pixel.
+    void warmUpStaged(SceneManager& scenes, int w, int h) {
+        staged.markWarmedUp();
+        Scene* scene = scenes.builtBackgroundScene();
+        if (!scene) return;
+        GLint target = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+        const int vw = std::max(1, static_cast<int>(std::lround(w * renderScale)));
+        const int vh = std::max(1, static_cast<int>(std::lround(h * renderScale)));
+        // Where the 3D view will be drawn: its own target below full scale.
+        if (renderScale < 0.999f) ensureViewTarget(vw, vh);
+        glViewport(0, 0, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        bool cullOn = true, cwFront = true;
+        const Lighting light;
+        const Mat4 ident;
+        const auto identN = ident.normalMatrix();
+        struct Key {
+            const Program* p;
+            bool doubleSided, transparent;
+        };
+        std::vector<Key> done;
+        auto draw = [&](Program& p, bool doubleSided, bool transparent, const Texture& tex, GLuint vao, GLsizei first) {
+            for (const Key& k : done)
+                if (k.p == &p && k.doubleSided == doubleSided && k.transparent == transparent) return;
+            done.push_back({&p, doubleSided, transparent});
+            if (!ensure(p)) return;
+            setCommonUniforms(p, ident, {0, 0, 0}, light, true);
+            glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, ident.m.data());
+            glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, identN.data());
+            glUniform4f(p["uColor"], 1, 1, 1, 1);
+            applyLook(p, false, doubleSided, 0, cullOn);
+            if (transparent) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            }
+            glBindTexture(GL_TEXTURE_2D, texture(tex));
+            glBindVertexArray(vao);
+            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(first) * 4));
+            if (transparent) {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+        };
+        for (const auto& [key, cell] : cache.cells())
+            for (const GpuBatch& b : cell.batches)
+                if (b.count >= 3)
+                    draw(programFor(b.look.cutout, b.look.specular, usesTexture(b.look.texture)), b.look.doubleSided,
+                         false, b.look.texture, b.vao, 0);
+        for (MeshRenderer* r : staged.renderers()) {
+            if (StaticBatcher::batchable(*r)) continue;
+            const GpuMesh* gm = cache.mesh(r->mesh);
+            if (!gm) continue;
+            for (size_t i = 0; i < gm->submeshes.size() && !r->materials.empty(); ++i) {
+                if (gm->submeshes[i].count < 3) continue;
+                const Material& m = r->materials[std::min(i, r->materials.size() - 1)];
+                const bool transparent = m.transparent || m.color.a < 0.999f;
+                draw(programFor(m.alphaCutout && !transparent, m.specular, usesTexture(m.mainTexture)), m.doubleSided,
+                     transparent, m.mainTexture, gm->vao, gm->submeshes[i].first);
+            }
+        }
+        for (Environment* e : scene->findObjectsOfType<Environment>())
+            if (e->sky) drawSky(*e->sky, ident, Quat::identity(), light);
+        if (!cwFront) glFrontFace(GL_CW);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBindVertexArray(0);
+    }
+
     // The 3D view's texture over the whole frame, smoothed.
     void drawViewStretched(int w, int h) {
         glDisable(GL_DEPTH_TEST);
@@ -677,6 +759,7 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     ++im.frame;
     if (im.frame % 120 == 0) im.cache.purge();
     im.syncBatches(scenes);
+    if (im.staged.uploaded() && !im.staged.warmedUp()) im.warmUpStaged(scenes, w, h);
 
     Lighting light = im.gatherLighting(scenes);
     // A draw distance short of the fog's end brings the fog in with it, so

@@ -19,6 +19,7 @@ const std::vector<MeshRenderer*>& StagedBatches::advance(Scene* staged, float ce
         othersDone_ = 0;
         step_ = 1;
         costNoted_ = false;
+        warmedUp_ = false;
         if (staged) {
             // Grouped by the batcher's cells, so that no cell is made twice.
             std::map<int64_t, std::vector<MeshRenderer*>> byCell;
@@ -57,8 +58,10 @@ MeshRenderer* StagedBatches::nextToUpload() {
     return others_[othersDone_++];
 }
 
-bool StagedBatches::complete(const Scene& s) const {
-    return &s == scene_ && groupsGiven_ == groups_.size() && costNoted_ && othersDone_ == others_.size();
+bool StagedBatches::uploaded() const {
+    return scene_ && groupsGiven_ == groups_.size() && costNoted_ && othersDone_ == others_.size();
 }
+
+bool StagedBatches::complete(const Scene& s) const { return &s == scene_ && uploaded() && warmedUp_; }
 
 }  // namespace mivrel

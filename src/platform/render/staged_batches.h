@@ -26,8 +26,14 @@ public:
     // Once every cell is made: each renderer of the scene in turn, for its
     // textures, and its mesh where it is not batched.
     MeshRenderer* nextToUpload();
-    // Every cell of `s` has been handed to the batcher and every other
-    // renderer's copies made.
+    // Every cell handed to the batcher and every renderer's copies made.
+    bool uploaded() const;
+    // The renderers not batched, for the draws that compile ahead.
+    const std::vector<MeshRenderer*>& renderers() const { return others_; }
+    // The draws that compile the scene's shader states ahead have been made.
+    void markWarmedUp() { warmedUp_ = true; }
+    bool warmedUp() const { return warmedUp_; }
+    // All of the above for `s`: its first frame may come.
     bool complete(const Scene& s) const;
 
 private:
@@ -39,6 +45,7 @@ private:
     size_t groupsGiven_ = 0, step_ = 1;
     double budgetMs_ = 10;
     bool costNoted_ = false;
+    bool warmedUp_ = false;
 };
 
 }  // namespace mivrel
