@@ -6,6 +6,9 @@
 //                        meshes are already made after the first iteration
 //   BM_CityLayoutOnly    the streets, blocks and colliders alone, into an empty scene
 //   BM_CityNavMesh       the navigation mesh built from the city's static colliders
+//   BM_CityNavMeshBaked  the same mesh loaded whole from the file baked at build time
+//   BM_CityNavMeshWithoutFile  the city opened without its baked file, run at 60
+//                        frames a second of game time until its mesh is whole
 //   BM_CityStep/1, /0    one frame of one fixed step of the running city with
 //                        its traffic and police, and with them switched off
 //   BM_MainMenuLoad      the main menu opened the same way, for scale
@@ -102,6 +105,37 @@ void BM_CityNavMesh(benchmark::State& state) {
     state.counters["polygons"] = mesh.polygonCount();
 }
 BENCHMARK(BM_CityNavMesh)->Unit(benchmark::kMillisecond);
+
+void BM_CityNavMeshBaked(benchmark::State& state) {
+    Game g;
+    g.engine->scenes().openNow("freeride1");
+    NavMesh& mesh = g.engine->scene().module<NavMesh>();
+    const std::string file = freeride1NavMeshFile().string();
+    for (auto _ : state)
+        if (!mesh.loadBaked(file)) state.SkipWithError("no baked navigation mesh for this city");
+    state.counters["tiles"] = mesh.tileCount();
+    state.counters["polygons"] = mesh.polygonCount();
+}
+BENCHMARK(BM_CityNavMeshBaked)->Unit(benchmark::kMillisecond);
+
+void BM_CityNavMeshWithoutFile(benchmark::State& state) {
+    Game g;
+    g.engine->scenes().registerScene("freeride1", [](Scene& s) {
+        buildFreeride1(s);
+        s.module<NavMesh>().settings.bakedFile.clear();
+    });
+    double gameSeconds = 0;
+    for (auto _ : state) {
+        g.engine->scenes().openNow("freeride1");
+        const NavMesh& mesh = g.engine->scene().module<NavMesh>();
+        int frames = 0;
+        for (; !mesh.complete() && frames < 600; ++frames) g.engine->frame(1.0f / 60);
+        if (!mesh.complete()) state.SkipWithError("the mesh was not whole after ten seconds");
+        gameSeconds = frames / 60.0;
+    }
+    state.counters["game_s"] = gameSeconds;
+}
+BENCHMARK(BM_CityNavMeshWithoutFile)->Unit(benchmark::kMillisecond);
 
 // One frame of exactly one fixed physics step of the running city (scripts,
 // physics, triggers, the navigation agents), with its traffic and police

@@ -25,6 +25,7 @@ add_custom_command(
 add_custom_target(mivrel_icons ALL DEPENDS ${icon_files})
 
 install(TARGETS mivrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${MIVREL_CITY_NAVMESH} DESTINATION ${CMAKE_INSTALL_DATADIR}/mivrel)
 install(FILES packaging/${MIVREL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${MIVREL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size ${MIVREL_ICON_SIZES})

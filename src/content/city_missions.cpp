@@ -2,8 +2,11 @@
 
 #include "content/city_minimap.h"
 #include "content/models/model_kit.h"
+#include "content/models/vehicle_models.h"
 #include "content/sounds/sounds.h"
+#include "content/truck_camera_zone.h"
 #include "content/ui_kit.h"
+#include "content/yard_props.h"
 #include "flow/errorpanel.h"
 #include "language/textonlanguagechanger.h"
 #include "missions/parkingtest.h"
@@ -126,8 +129,26 @@ void taxi(Scene& s, const CityMissionPlaces& at, CityMissionHud& hud) {
         .setLocalPosition({0, 30, 0});
     dest.setActive(false);
     manager.destination = &dest;
+    GameObject& pointer = makeMapMarker(s, "taxipointer", nullptr, 7, {0.2f, 0.95f, 0.35f, 1}, 3.5f);
+    pointer.setActive(false);
+    manager.pointer = &pointer;
     taximissions* m = &manager;
     onClick(*hud.taketaxibutton, [m] { m->taketaxi(); });
+}
+
+// An articulated truck parked on the quay of the harbour block by the
+// trucks zone, with the ground round it where the chase camera passes
+// through it.
+void harbourTruck(Scene& s, const CityMissionPlaces& at) {
+    GameObject& truck = makeParkedTruck(s, at.harbourTruck, 180);
+    GameObject& ground = s.createObject("bigtruckzone");
+    ground.transform().setPosition(truck.transform().position());
+    auto& box = ground.addComponent<BoxCollider>();
+    box.isTrigger = true;
+    const TruckModelInfo& info = truckModelInfo();
+    box.size = {info.width + 16, 8, info.length + 20};
+    box.center = {0, 4, 0};
+    ground.addComponent<TruckCameraZone>();
 }
 
 }  // namespace
@@ -139,6 +160,9 @@ CityMissionPlaces cityMissionPlaces(const CityPlan& p) {
     m.trucksZone = midAlongZ(p, p.blocksX, 1);
     m.stuntZone = midAlongZ(p, 0, p.blocksZ - 2);
     m.speedZone = midAlongX(p, p.blocksX - 2, 0);
+    // On the quay between the warehouses and the containers of the harbour
+    // block next to the trucks zone, up the kerb.
+    m.harbourTruck = p.blockCenter(p.blocksX - 1, 1) + Vec3{3, 0.15f, 20};
     // Streets 2, 5 and 7 each way carry no traffic route.
     const int side[3] = {2, 5, 7};
     const auto inGrid = [&](int i) { return std::min(i, std::min(p.blocksX, p.blocksZ) - 1); };
@@ -242,6 +266,7 @@ void makeCityZones(Scene& s, const CityPlan& plan, CityMissionHud& hud, Text* sp
     onClick(*hud.speedtestbutton, [&speed] { speed.speedtestclick(); });
 
     taxi(s, at, hud);
+    if (plan.harbour) harbourTruck(s, at);
 }
 
 }  // namespace mivrel

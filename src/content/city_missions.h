@@ -25,6 +25,7 @@ struct CityMissionPlaces {
     Vec3 speedZone;                      // the east end of the long street along the south edge, heading west
     std::vector<Vec3> taxiStarters;      // on side streets no traffic route takes
     std::vector<Vec3> taxiDestinations;  // where passengers go
+    Vec3 harbourTruck;                   // a big truck parked on the quay
 };
 CityMissionPlaces cityMissionPlaces(const CityPlan& plan);
 

@@ -4,6 +4,7 @@
 
 #include "content/models/car_models.h"
 #include "content/models/model_kit.h"
+#include "content/models/vehicle_models.h"
 #include "content/models/world_models.h"
 #include "platform/physics/collider.h"
 #include "platform/render/renderer_components.h"
@@ -34,6 +35,16 @@ GameObject& makeParkedCar(Scene& s, int carIndex, Vec3 base, float yaw) {
     // It never moves: draw it with the scenery's batches.
     for (MeshRenderer* r : car.getComponentsInChildren<MeshRenderer>()) r->isStatic = true;
     return car;
+}
+
+GameObject& makeParkedTruck(Scene& s, Vec3 base, float yaw) {
+    GameObject& t = makeTruckModel(s);
+    t.setName("parkedtruck");
+    t.transform().setPositionAndRotation(base, Quat::euler(0, yaw, 0));
+    const TruckModelInfo& info = truckModelInfo();
+    addSolidBox(t, info.bodySize, info.bodyCenter);
+    for (MeshRenderer* r : t.getComponentsInChildren<MeshRenderer>()) r->isStatic = true;
+    return t;
 }
 
 GameObject& makeBollard(Scene& s, Vec3 base, float height, float radius) {

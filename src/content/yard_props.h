@@ -20,6 +20,9 @@ void addSolidBox(GameObject& g, Vec3 size, Vec3 center);
 // Car model `carIndex` parked at `base` facing `yaw`, with a static
 // collider round its body; its renderers are batched with the scenery.
 GameObject& makeParkedCar(Scene& s, int carIndex, Vec3 base, float yaw);
+// The articulated truck parked at `base` facing `yaw`, solid, batched with
+// the scenery.
+GameObject& makeParkedTruck(Scene& s, Vec3 base, float yaw);
 // The box a car model's body fills, in the car's frame (centre, size).
 void parkedCarBox(int carIndex, Vec3& center, Vec3& size);
 

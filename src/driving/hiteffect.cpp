@@ -1,5 +1,7 @@
 #include "driving/hiteffect.h"
 
+#include <algorithm>
+
 #include "flow/clicksound.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
@@ -9,13 +11,21 @@
 
 namespace mivrel {
 
+void hiteffect::fixedUpdate() {
+    auto* drive = gameObject().getComponent<CarController>();
+    stepMph_ = drive ? drive->currentSpeed() : 0;
+}
+
 void hiteffect::onCollisionEnter(const Collision& col) {
     if (col.contacts.empty()) return;
     const ContactPoint& first = col.contacts.front();
     if (!first.thisCollider || !first.thisCollider->gameObject().compareTag("0")) return;
     auto* drive = gameObject().getComponent<CarController>();
-    const float mph = drive ? drive->currentSpeed() : 0;
+    // The speed the car came in at: by now the physics has taken the blow
+    // off the body's velocity, so the reading of the step before counts.
+    const float mph = drive ? std::max(drive->currentSpeed(), stepMph_) : 0;
     if (mph > kHardMph) {
+        ++hardHits_;
         if (AudioSource* crash = soundObjectSource(2)) crash->play();
         if (hitefect) {
             hitefect->transform().setPosition(first.point);

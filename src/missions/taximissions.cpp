@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driving/hiteffect.h"
 #include "missions/taxistarter.h"
 #include "platform/core/random.h"
 #include "platform/scene/engine.h"
@@ -19,6 +20,12 @@ void taximissions::start() {
     if (GameObject* s = taxistarters[static_cast<size_t>(i)]) s->setActive(true);
 }
 
+int taximissions::playerCrashes() {
+    GameObject* car = gamemanager::instace ? gamemanager::instace->theplayer : nullptr;
+    const hiteffect* hits = car ? car->getComponent<hiteffect>() : nullptr;
+    return hits ? hits->hardHits() : 0;
+}
+
 void taximissions::message(const std::string& text) {
     if (infotext) infotext->text = text;
     if (infopanel) infopanel->setActive(true);
@@ -28,6 +35,10 @@ void taximissions::taketaxi() {
     message("a passenger gets in: follow the green marker");
     if (riding_ || !offering || destinations.empty()) return;
     riding_ = offering;
+    // Taken: the starter leaves the buttons alone (no ride for cash with a
+    // passenger aboard) until the ride ends.
+    riding_->setTaken(true);
+    crashesAtStart_ = playerCrashes();
     // The destination farthest from the starter of those picked at
     // random: across the city.
     const Vec3 from = riding_->transform().position();
@@ -46,9 +57,20 @@ void taximissions::taketaxi() {
 }
 
 void taximissions::endRide() {
+    if (riding_->rideforcashbutton) riding_->rideforcashbutton->setActive(true);
     riding_ = nullptr;
     if (destination) destination->setActive(false);
     if (clocktext) clocktext->gameObject().setActive(false);
+    if (pointer) pointer->setActive(false);
+}
+
+void taximissions::pointTo(const GameObject* car) {
+    if (!pointer || !car) return;
+    const Vec3 p = car->transform().position();
+    const Vec3 away{to_.x - p.x, 0, to_.z - p.z};
+    const float d = away.length();
+    pointer->setActive(d > kPointerReach);
+    if (d > kPointerReach) pointer->transform().setPosition(p + away * (kPointerReach / d) + Vec3{0, 30, 0});
 }
 
 void taximissions::switchOnAnother(const GameObject* except) {
@@ -65,11 +87,16 @@ void taximissions::update() {
     timeLeft_ -= gameTime().deltaTime;
     if (clocktext) clocktext->text = "TAXI " + std::to_string(static_cast<int>(std::max(0.0f, std::ceil(timeLeft_))));
     GameObject* car = gamemanager::instace ? gamemanager::instace->theplayer : nullptr;
+    pointTo(car);
     if (car && distance(car->transform().position(), to_) < kArriveDistance) {
-        if (alldata::Instance) addScore(alldata::Instance->allscore, prize);
-        message("passenger delivered +" + std::to_string(prize) + "$");
+        const bool noCrash = playerCrashes() == crashesAtStart_;
+        if (alldata::Instance) {
+            addScore(alldata::Instance->allscore, prize);
+            if (noCrash) addScore(alldata::Instance->allscore, kNoCrashBonus);
+        }
+        message("passenger delivered +" + std::to_string(prize) + "$" +
+                (noCrash ? " and +" + std::to_string(kNoCrashBonus) + "$ for no crash" : std::string()));
         taxistarter* done = riding_;
-        done->setTaken();
         done->gameObject().setActive(false);
         endRide();
         switchOnAnother(&done->gameObject());
@@ -77,6 +104,7 @@ void taximissions::update() {
     }
     if (timeLeft_ <= 0) {
         message("too late: the passenger got out");
+        riding_->setTaken(false);
         endRide();
     }
 }

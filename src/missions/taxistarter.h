@@ -1,8 +1,9 @@
 // A place in the city where a taxi ride can be taken: while the player's
 // car is inside its trigger volume (and no ride for cash runs) the
 // take-taxi button shows and the taxi manager is handed this starter's
-// prize. Once its taxi has been taken (the ride delivered) it offers no
-// more rides.
+// prize. While its taxi is taken (from the pick-up on) it neither offers
+// nor withdraws the button; once the ride is delivered it offers no more
+// rides, and a ride that ran out of time may be taken again.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ public:
     void onTriggerExit(Collider& other) override;
 
     bool taken() const { return taketaxi; }
-    void setTaken() { taketaxi = true; }
+    void setTaken(bool taken) { taketaxi = taken; }
 
 private:
     bool taketaxi = false;

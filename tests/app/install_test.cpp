@@ -74,5 +74,17 @@ TEST_F(InstallTest, TheInstalledGameRunsToItsMainMenu) {
     EXPECT_NE(r.out.find("scene mainmenu"), std::string::npos) << r.out;
 }
 
+// The city's navigation mesh, baked at build time, is installed with the
+// game and the installed game finds it (else it says so under --trace).
+TEST_F(InstallTest, TheInstalledCityLoadsItsBakedNavigationMesh) {
+    EXPECT_TRUE(fs::exists(prefix / "share" / "mivrel" / "freeride1.navmesh"));
+    const auto r = testing::runCommand(quoted(prefix / "bin" / "mivrel") +
+                                       " --headless --trace --scene freeride1 --seconds 1 --data-dir " +
+                                       quoted(dir.path() / "data") + " 2>&1");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("scene freeride1"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("navigation mesh"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace mivrel

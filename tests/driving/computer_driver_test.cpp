@@ -121,6 +121,25 @@ TEST(ComputerDriver, SteersAtItsTargetWithTheSignOfTheWayItRolls) {
     EXPECT_NEAR(f.car.controller->steerInput(), angle * f.car.ai->m_SteerSensitivity, 0.01f);
 }
 
+// A car driven by its navigation agent alone, thrown backwards by a knock,
+// steers the other way round, so its nose still swings towards its path
+// (rather than its tail swinging off the road).
+TEST(NavAgentCar, SteersWithTheSignOfTheWayItRolls) {
+    FloatingCar f("flat");
+    GameObject& ground = f.scene().createObject("ground");
+    ground.transform().setPosition({0, 48.5f, 0});
+    ground.addComponent<BoxCollider>().size = {200, 1, 200};
+    ASSERT_TRUE(f.scene().module<NavMesh>().build());
+    f.car.ai->setEnabled(false);
+    f.car.agent->setEnabled(true);
+    f.car.agent->setDestination({20, 49, 20});  // 45 degrees to the right
+    f.speed(5, 0.1f);
+    ASSERT_TRUE(f.car.agent->hasPath());
+    EXPECT_GT(f.car.controller->steerInput(), 0.5f);
+    f.speed(-5, 0.1f);  // rolling backwards
+    EXPECT_LT(f.car.controller->steerInput(), -0.5f);
+}
+
 TEST(ComputerDriver, StopsWhenItReachesItsTarget) {
     FloatingCar f("testcircuit");
     f.car.ai->m_StopWhenTargetReached = true;

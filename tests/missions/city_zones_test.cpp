@@ -12,6 +12,7 @@
 #include "content/city_missions.h"
 #include "content/scenes/freeride1.h"
 #include "missions/stunttest.h"
+#include "platform/physics/collider.h"
 
 namespace mivrel {
 namespace {
@@ -116,6 +117,36 @@ TEST_F(CityDriveTest, BackFromTheStuntTestTheCarStandsOutsideTheStuntZone) {
     EXPECT_NEAR(p.z, back.z, 0.3f);
     const Vec3 half = cityZoneSize(freeride1Plan()) * 0.5f;
     EXPECT_TRUE(std::abs(p.x - zone.x) > half.x + 1 || std::abs(p.z - zone.z) > half.z + 1);
+}
+
+// By the big truck parked on the harbour quay the chase camera's box
+// collider is off (it passes through the trailer), every time the car comes
+// by; away from it the collider is on, as in the rest of the city.
+TEST_F(CityDriveTest, ByTheHarbourTruckTheChaseCameraPassesThroughIt) {
+    openCity();
+    seconds(0.3f);
+    GameObject* cam = engine->scene().findWithTag("MainCamera");
+    ASSERT_NE(cam, nullptr);
+    const BoxCollider* box = cam->getComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    GameObject* truck = named("parkedtruck");
+    ASSERT_NE(truck, nullptr);
+    const Vec3 at = cityMissionPlaces(freeride1Plan()).harbourTruck;
+    EXPECT_LT(distance(truck->transform().position(), at), 0.01f);
+    EXPECT_TRUE(box->enabled) << "off in the city before the car came near a truck";
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        // Beside the trailer, on the quay.
+        placeCar(at + Vec3{-5, 0, 0}, {0, 0, 1});
+        seconds(0.3f);
+        EXPECT_FALSE(box->enabled);
+        EXPECT_NE(named("bigtruckandcamera"), nullptr);
+        // Back on the street, out of the truck's ground.
+        placeCar(freeride1StartPoint(), {0, 0, 1});
+        seconds(0.3f);
+        EXPECT_TRUE(box->enabled);
+        EXPECT_EQ(named("bigtruckandcamera"), nullptr);
+    }
 }
 
 }  // namespace

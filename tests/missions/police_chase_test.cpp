@@ -46,6 +46,15 @@ TEST_F(PoliceTest, TouchingATrafficCarStartsAChase) {
     EXPECT_FALSE(named("policemarker")->activeSelf());
     GameObject* car = engine->scene().find("traffic0");
     ASSERT_NE(car, nullptr);
+    // A moment when no other car is near it, so the touch is its alone.
+    const auto alone = [&] {
+        for (const auto& g : engine->scene().objects())
+            if (g.get() != car && g.get() != player() && g->activeInHierarchy() && g->getComponent<Rigidbody>() &&
+                distance(g->transform().position(), car->transform().position()) < 40)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(until(alone, 60)) << "traffic0 never drove alone";
     const Vec3 f = car->transform().forward();
     placeCar(car->transform().position() - f * 14, f);
     // Up behind it and into its back, then off again: the touch is the
@@ -65,9 +74,13 @@ TEST_F(PoliceTest, TouchingATrafficCarStartsAChase) {
     EXPECT_TRUE(sirenOn());
     EXPECT_TRUE(named("policemarker")->activeInHierarchy());
     // The chase target rides 1 m over the player's car (between physics
-    // steps it moves on with the police car it hangs from).
+    // steps it moves on with the police car it hangs from, the farther the
+    // faster the police car turns).
     const Vec3 t = target()->transform().position(), p = player()->transform().position();
-    EXPECT_LT(distance(Vec3{t.x, 0, t.z}, Vec3{p.x, 0, p.z}), 4);
+    const Rigidbody& police = *this->police()->getComponent<Rigidbody>();
+    const float swing =
+        (police.velocity().length() + police.angularVelocity().length() * policeDistance()) * Time::kFixedDeltaTime * 2;
+    EXPECT_LT(distance(Vec3{t.x, 0, t.z}, Vec3{p.x, 0, p.z}), 4 + swing);
     EXPECT_NEAR(t.y, p.y + 1, 0.5f);
 }
 

@@ -1,6 +1,9 @@
 // The navigation mesh and the agent on plain objects; route following.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "physics_test_support.h"
 #include "platform/scene/engine.h"
 #include "platform/vehicle/nav_agent.h"
@@ -134,6 +137,103 @@ TEST(NavMesh, ABackgroundBuildComesInOnItsScheduleAndMatchesABuildAtOnce) {
     EXPECT_TRUE(f.mesh().complete());
     EXPECT_EQ(f.mesh().tileCount(), onceTiles);
     EXPECT_EQ(f.mesh().polygonCount(), oncePolygons);
+}
+
+// A mesh baked to a file and loaded back is the mesh a build makes, path
+// for path; a scene with the file set loads it when it is built.
+TEST(NavMesh, ABakedMeshLoadsBackAsTheSameMesh) {
+    TempDir dir;
+    const std::string file = (dir.path() / "yard.navmesh").string();
+    std::vector<Vec3> bakedPath;
+    int tiles = 0, polygons = 0;
+    uint64_t fingerprint = 0;
+    {
+        YardFixture f;
+        f.mesh().settings.tileCells = 32;
+        ASSERT_TRUE(f.mesh().bake(file));
+        EXPECT_FALSE(f.mesh().fromBakedFile());
+        tiles = f.mesh().tileCount();
+        polygons = f.mesh().polygonCount();
+        fingerprint = f.mesh().fingerprint();
+        ASSERT_TRUE(f.mesh().findPath({-20, 0, -10}, {-20, 0, 10}, bakedPath));
+    }
+    YardFixture f;
+    NavMeshSettings& s = f.mesh().settings;
+    s.tileCells = 32;
+    s.background = true;  // not needed: the baked mesh comes whole
+    s.bakedFile = file;
+    f.mesh().sceneBuilt();
+    EXPECT_TRUE(f.mesh().fromBakedFile());
+    EXPECT_TRUE(f.mesh().complete());
+    EXPECT_EQ(f.mesh().fingerprint(), fingerprint);
+    EXPECT_EQ(f.mesh().tileCount(), tiles);
+    EXPECT_EQ(f.mesh().polygonCount(), polygons);
+    std::vector<Vec3> path;
+    ASSERT_TRUE(f.mesh().findPath({-20, 0, -10}, {-20, 0, 10}, path));
+    ASSERT_EQ(path.size(), bakedPath.size());
+    for (size_t i = 0; i < path.size(); ++i) EXPECT_EQ(path[i], bakedPath[i]) << i;
+}
+
+// A baked file that does not fit is passed over, and the mesh is made from
+// the scene as if there were none: missing, damaged, cut short, baked from
+// other geometry or with other settings.
+TEST(NavMesh, ABakedFileThatDoesNotFitIsPassedOver) {
+    TempDir dir;
+    const std::string good = (dir.path() / "yard.navmesh").string();
+    {
+        YardFixture f;
+        f.mesh().settings.tileCells = 32;
+        ASSERT_TRUE(f.mesh().bake(good));
+    }
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 100u);
+    auto write = [&](const std::string& name, const std::string& content) {
+        const std::string p = (dir.path() / name).string();
+        std::ofstream(p, std::ios::binary) << content;
+        return p;
+    };
+    std::string flipped = bytes;
+    flipped[bytes.size() / 2] = char(flipped[bytes.size() / 2] ^ 0x40);
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<void(YardFixture&)> change;
+    };
+    const Case cases[] = {
+        {"missing", (dir.path() / "none.navmesh").string(), {}},
+        {"empty", write("empty.navmesh", ""), {}},
+        {"a byte changed", write("flipped.navmesh", flipped), {}},
+        {"cut short", write("short.navmesh", bytes.substr(0, bytes.size() - 20)), {}},
+        {"another layout", good,
+         [](YardFixture& f) {
+             f.box("post", {10, 1, -20}, {3, 2, 3});
+         }},
+        {"other settings", good, [](YardFixture& f) { f.mesh().settings.agentRadius = 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int tiles = 0, polygons = 0;
+        {
+            YardFixture once;
+            once.mesh().settings.tileCells = 32;
+            if (c.change) c.change(once);
+            ASSERT_TRUE(once.mesh().build());
+            tiles = once.mesh().tileCount();
+            polygons = once.mesh().polygonCount();
+        }
+        YardFixture f;
+        f.mesh().settings.tileCells = 32;
+        if (c.change) c.change(f);
+        EXPECT_FALSE(f.mesh().loadBaked(c.file));
+        EXPECT_FALSE(f.mesh().built());
+        f.mesh().settings.bakedFile = c.file;
+        f.mesh().sceneBuilt();
+        EXPECT_FALSE(f.mesh().fromBakedFile());
+        EXPECT_TRUE(f.mesh().complete());
+        EXPECT_EQ(f.mesh().tileCount(), tiles);
+        EXPECT_EQ(f.mesh().polygonCount(), polygons);
+    }
 }
 
 // Surfaces above the drive height (a pavement up its kerb) are left out.

@@ -21,6 +21,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/scene.h"
+#include "platform/storage/file_util.h"
 #include "platform/ui/ui_components.h"
 #include "platform/vehicle/nav_mesh.h"
 #include "racing/gamemanager.h"
@@ -32,6 +33,14 @@ Vec3 freeride1StartPoint() {
     // heading north (+z) towards the central avenue.
     const CityPlan plan = freeride1Plan();
     return plan.laneAlongZ(plan.blocksX / 2 - 1, plan.blocksZ / 2 - 1, 25) + Vec3{0, 0.05f, 0};
+}
+
+std::filesystem::path freeride1NavMeshFile() {
+    const std::filesystem::path dir = programDirectory();
+    const std::filesystem::path beside = dir / kFreeride1NavMeshName;
+    const std::filesystem::path installed = dir.parent_path() / "share" / "mivrel" / kFreeride1NavMeshName;
+    std::error_code ec;
+    return !std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec) ? installed : beside;
 }
 
 CityPlan freeride1Plan() {
@@ -65,9 +74,13 @@ void buildFreeride1(Scene& s) {
     nav.cellHeight = 0.05f;      // fine enough that a kerb is a step, not merged into the road
     nav.agentMaxClimb = 0.1f;
     nav.agentRadius = 2.5f;  // room for a turning car to swing without cutting over the kerb
-    // Made while the city runs, downtown first; the streets only, not the
-    // open ground round them.
+    // Baked when the game is built and loaded whole; failing that (no file,
+    // or one for another layout) made while the city runs, downtown first,
+    // all of it within the first second. The streets only, not the open
+    // ground round them.
+    nav.bakedFile = freeride1NavMeshFile().string();
     nav.background = true;
+    nav.backgroundSeconds = 0.9f;
     nav.firstAround = plan.center();
     nav.areaMin = {plan.corner.x - 10, plan.corner.z - 10};
     nav.areaMax = {plan.corner.x + plan.spanX() + 10, plan.corner.z + plan.spanZ() + 10};

@@ -99,13 +99,7 @@ void yard(Scene& s) {
     containerBlock(s, {-34, 0, -56}, 90, 2, 3, 4);
 
     // Trucks backed up to the warehouse's loading doors.
-    for (int i = 0; i < 3; ++i) {
-        GameObject& t = makeTruckModel(s);
-        t.transform().setPositionAndRotation({28.f + i * 8, 0, 60}, Quat::euler(0, 180, 0));
-        const TruckModelInfo& info = truckModelInfo();
-        addSolidBox(t, info.bodySize, info.bodyCenter);
-        for (MeshRenderer* r : t.getComponentsInChildren<MeshRenderer>()) r->isStatic = true;
-    }
+    for (int i = 0; i < 3; ++i) makeParkedTruck(s, {28.f + i * 8, 0, 60}, 180);
 
     for (Vec3 p : {Vec3{-70, 0, -60}, Vec3{-70, 0, 60}, Vec3{0, 0, -60}, Vec3{0, 0, 60}, Vec3{78, 0, -58},
                    Vec3{78, 0, 58}, Vec3{36, 0, 20}})

@@ -119,4 +119,10 @@ std::filesystem::path defaultDataDir() {
     return base / "mivrel" / "files";
 }
 
+std::filesystem::path programDirectory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
 }  // namespace mivrel

@@ -31,4 +31,8 @@ std::filesystem::path moveAside(const std::filesystem::path& file, const std::st
 // ~/.local/share/mivrel/files when XDG_DATA_HOME is unset or empty.
 std::filesystem::path defaultDataDir();
 
+// The directory of the running program (where files made with it at build
+// time sit), or an empty path when it cannot be told.
+std::filesystem::path programDirectory();
+
 }  // namespace mivrel

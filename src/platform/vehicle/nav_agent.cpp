@@ -154,7 +154,9 @@ void NavAgent::driveCar(CarController& car, float dt) {
         backUp();
         return;
     }
-    car.move(steer, accel, brake, 0);
+    // Rolling backwards (thrown back by a knock), the wheels turn the nose
+    // the other way: steer so the nose still swings towards the corner.
+    car.move(fwdSpeed < -0.5f ? -steer : steer, accel, brake, 0);
 }
 
 void NavAgent::placeOnPath(Vec3 aim, Rigidbody* rb) {

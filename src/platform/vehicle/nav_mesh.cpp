@@ -8,16 +8,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "platform/core/log.h"
 #include "platform/core/threads.h"
-
 #include "platform/physics/physics_world.h"
+#include "platform/storage/file_util.h"
 
 namespace mivrel {
 
@@ -42,6 +46,67 @@ int bitsFor(int n) {
     return b;
 }
 
+// A 64-bit hash of bytes, eight at a time: tells one geometry from
+// another, and a whole file from a damaged one.
+class Hash {
+public:
+    void bytes(const void* p, size_t n) {
+        const auto* c = static_cast<const unsigned char*>(p);
+        for (; n >= 8; c += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, c, 8);
+            mix(w);
+        }
+        uint64_t tail = n;
+        for (size_t i = 0; i < n; ++i) tail = tail << 8 | c[i];
+        mix(tail);
+    }
+    template <class T>
+    void values(const std::vector<T>& v) {
+        const uint64_t n = v.size();
+        bytes(&n, sizeof n);
+        if (!v.empty()) bytes(v.data(), v.size() * sizeof(T));
+    }
+    template <class T>
+    void value(const T& v) {
+        bytes(&v, sizeof v);
+    }
+    uint64_t done() const {
+        uint64_t h = h_;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        return h;
+    }
+
+private:
+    uint64_t h_ = 0x9e3779b97f4a7c15ULL;
+    void mix(uint64_t w) {
+        h_ ^= w * 0x87c37b91114253d5ULL;
+        h_ = (h_ << 31 | h_ >> 33) * 0x4cf5ad432745937fULL;
+    }
+};
+
+// The baked file: a magic word, the fingerprint of the geometry and
+// settings it was made from, the tiles in tile order (each its size and
+// its Detour data, size 0 for a tile with nothing to drive on), and a hash
+// of all that before it.
+constexpr char kBakedMagic[8] = {'M', 'V', 'N', 'A', 'V', 'M', 'S', '1'};
+constexpr size_t kBakedHeader = 8 + 8 + 4;
+constexpr size_t kMaxBakedBytes = size_t(256) << 20;
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void put64(std::vector<uint8_t>& out, uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+uint64_t get(const uint8_t* p, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
 }  // namespace
 
 // What a build works from, gathered on the main thread and read-only
@@ -58,6 +123,7 @@ struct NavMesh::Plan {
     float bmin[3], bmax[3];
     float tileWorld = 0;
     int tilesX = 0, tilesZ = 0;
+    uint64_t fingerprint = 0;  // of all the tiles are made from
     int tileTotal() const { return tilesX * tilesZ; }
 };
 
@@ -119,11 +185,13 @@ struct NavMesh::Impl {
                          p.tileWorld);
     }
 
-    bool addTile(std::vector<unsigned char>& d) {
-        if (d.empty()) return false;
-        auto* data = static_cast<unsigned char*>(dtAlloc(int(d.size()), DT_ALLOC_PERM));
-        std::memcpy(data, d.data(), d.size());
-        if (dtStatusFailed(mesh->addTile(data, int(d.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+    bool addTile(const std::vector<unsigned char>& d) { return addTile(d.data(), d.size()); }
+    bool addTile(const unsigned char* bytes, size_t size) {
+        if (size == 0 || size > size_t(INT32_MAX)) return false;
+        auto* data = static_cast<unsigned char*>(dtAlloc(int(size), DT_ALLOC_PERM));
+        if (!data) return false;
+        std::memcpy(data, bytes, size);
+        if (dtStatusFailed(mesh->addTile(data, int(size), DT_TILE_FREE_DATA, 0, nullptr))) {
             dtFree(data);
             return false;
         }
@@ -221,20 +289,38 @@ NavMesh::NavMesh(Scene& scene) : impl_(std::make_unique<Impl>()), scene_(scene) 
 
 NavMesh::~NavMesh() = default;
 
+namespace {
+void tellBakedFileUnused(const std::string& file) {
+    Log::diagnostic("navigation mesh: " + file +
+                    " is missing or was baked from other geometry; the mesh is made as the scene runs");
+}
+}  // namespace
+
 void NavMesh::sceneBuilt() {
     if (started_) return;
+    if (!settings.bakedFile.empty() && !triedBaked_ && loadBaked(settings.bakedFile)) return;
+    if (!settings.bakedFile.empty()) tellBakedFileUnused(settings.bakedFile);
     if (settings.background) startBackgroundBuild();
     else build();
 }
 
 void NavMesh::prepareOffThread() {
-    // A small mesh is made here whole, so the scene arrives with it; one
-    // made by tiles in the background (a big city) starts making them here,
-    // so they are under way while the loading screen shows (they still go
-    // in on the schedule of the scene's physics steps).
+    // A small mesh is made here whole, so the scene arrives with it; so is
+    // a baked one read. One made by tiles in the background (a big city)
+    // starts making them here, so they are under way while the loading
+    // screen shows (they still go in on the schedule of the scene's
+    // physics steps).
     if (started_ || built_) return;
-    if (settings.background) startBackgroundBuild();
-    else build();
+    if (!settings.bakedFile.empty()) {
+        triedBaked_ = true;
+        if (loadBaked(settings.bakedFile)) return;
+    }
+    if (settings.background) {
+        if (!settings.bakedFile.empty()) tellBakedFileUnused(settings.bakedFile);
+        startBackgroundBuild();
+    } else {
+        build();
+    }
 }
 
 void NavMesh::fixedStep(float) {
@@ -354,6 +440,23 @@ bool NavMesh::prepare(Plan& plan) {
             for (int tx = tx0; tx <= tx1; ++tx) plan.bins[size_t(tz) * tilesX + tx].push_back(i);
     }
 
+    // What the tiles are made of and how: the baked file's fingerprint.
+    Hash h;
+    h.value(uint32_t(DT_NAVMESH_VERSION));
+    h.value(uint32_t(sizeof(dtPoly)));
+    h.value(uint32_t(sizeof(dtMeshHeader)));
+    h.value(uint32_t(sizeof(void*)));
+    h.value(cfg);  // cleared first, its padding too
+    h.bytes(bmin, sizeof(float) * 3);
+    h.bytes(bmax, sizeof(float) * 3);
+    h.value(s.agentHeight);
+    h.value(s.agentRadius);
+    h.value(s.agentMaxClimb);
+    h.values(plan.verts);
+    h.values(plan.wt);
+    h.values(plan.allAreas);
+    plan.fingerprint = h.done();
+
     // Nearest to `firstAround` first (ties in tile order).
     plan.order.resize(size_t(plan.tileTotal()));
     for (int t = 0; t < plan.tileTotal(); ++t) plan.order[size_t(t)] = t;
@@ -368,20 +471,28 @@ bool NavMesh::prepare(Plan& plan) {
 }
 
 bool NavMesh::build() {
+    std::vector<std::vector<unsigned char>> tiles;
+    return buildWhole(tiles);
+}
+
+bool NavMesh::buildWhole(std::vector<std::vector<unsigned char>>& tileData) {
     const auto t0 = std::chrono::steady_clock::now();
     started_ = built_ = complete_ = true;
+    fromBaked_ = false;
     impl_->clear();
+    tileData.clear();
     auto plan = std::make_shared<Plan>();
     if (!prepare(*plan) || !impl_->initMesh(*plan)) {
         impl_->clear();
         return false;
     }
+    fingerprint_ = plan->fingerprint;
     impl_->buildSettings = settings;
 
     // Tiles are independent: build them on worker threads, then add them in
     // tile order (the same mesh whatever the threads did first).
     const int tileTotal = plan->tileTotal();
-    std::vector<std::vector<unsigned char>> tileData(static_cast<size_t>(tileTotal));
+    tileData.resize(static_cast<size_t>(tileTotal));
     std::atomic<int> next{0};
     auto work = [&] {
         rcContext ctx(false);
@@ -395,17 +506,70 @@ bool NavMesh::build() {
     for (int i = 1; i < threads; ++i) pool.emplace_back(work);
     work();
     for (std::thread& t : pool) t.join();
-    for (auto& d : tileData) impl_->addTile(d);
+    for (const auto& d : tileData) impl_->addTile(d);
 
     buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return !empty();
+}
+
+bool NavMesh::bake(const std::string& path) {
+    std::vector<std::vector<unsigned char>> tiles;
+    if (!buildWhole(tiles)) return false;
+    std::vector<uint8_t> out(kBakedMagic, kBakedMagic + 8);
+    put64(out, fingerprint_);
+    put32(out, uint32_t(tiles.size()));
+    for (const auto& t : tiles) {
+        put32(out, uint32_t(t.size()));
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    Hash whole;
+    whole.bytes(out.data(), out.size());
+    put64(out, whole.done());
+    return writeFileAtomically(path, out);
+}
+
+bool NavMesh::loadBaked(const std::string& path) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Impl& im = *impl_;
+    im.clear();
+    started_ = built_ = complete_ = fromBaked_ = false;
+    std::optional<std::vector<uint8_t>> file = readWholeFile(path, kMaxBakedBytes);
+    if (!file || file->size() < kBakedHeader + 8 || std::memcmp(file->data(), kBakedMagic, 8) != 0) return false;
+    const std::vector<uint8_t>& f = *file;
+    const size_t body = f.size() - 8;
+    Hash whole;
+    whole.bytes(f.data(), body);
+    if (get(f.data() + body, 8) != whole.done()) return false;  // damaged
+
+    Plan plan;
+    if (!prepare(plan) || get(f.data() + 8, 8) != plan.fingerprint ||
+        get(f.data() + 16, 4) != uint64_t(plan.tileTotal()))
+        return false;  // baked from other geometry or with other settings
+    if (!im.initMesh(plan)) return false;
+    size_t at = kBakedHeader;
+    for (int t = 0; t < plan.tileTotal(); ++t) {
+        if (at + 4 > body) break;
+        const size_t n = get(f.data() + at, 4);
+        at += 4;
+        if (n > body - at) break;
+        if (n > 0 && !im.addTile(f.data() + at, n)) break;
+        at += n;
+        if (t + 1 == plan.tileTotal() && at == body) {
+            started_ = built_ = complete_ = fromBaked_ = true;
+            fingerprint_ = plan.fingerprint;
+            buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            return true;
+        }
+    }
+    im.clear();
+    return false;
 }
 
 bool NavMesh::startBackgroundBuild() {
     Impl& im = *impl_;
     im.clear();
     started_ = true;
-    built_ = complete_ = false;
+    built_ = complete_ = fromBaked_ = false;
     im.started = std::chrono::steady_clock::now();
     auto plan = std::make_shared<Plan>();
     if (!prepare(*plan) || !im.initMesh(*plan)) {
@@ -414,6 +578,7 @@ bool NavMesh::startBackgroundBuild() {
         return false;
     }
     im.plan = plan;
+    fingerprint_ = plan->fingerprint;
     im.buildSettings = settings;
     im.next = 0;
     im.made.assign(size_t(plan->tileTotal()), {});

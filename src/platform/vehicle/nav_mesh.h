@@ -46,6 +46,8 @@ struct NavMeshSettings {
     // Only the ground plan from areaMin to areaMax (x, z) is meshed; the
     // default (min above max) takes the whole of the geometry.
     Vec2 areaMin{1, 1}, areaMax{0, 0};
+    // A baked mesh to load when the scene is built (empty: none).
+    std::string bakedFile;
 };
 
 class NavMesh : public SceneModule {
@@ -66,6 +68,16 @@ public:
     bool build();
     // Gathers the geometry and starts making the tiles in the background.
     bool startBackgroundBuild();
+    // Builds the mesh at once and writes it to `path` for `bakedFile`;
+    // false when there is nothing to drive on or the file cannot be written.
+    bool bake(const std::string& path);
+    // Loads `path` when it was baked from this geometry with these
+    // settings; false (and no mesh) otherwise.
+    bool loadBaked(const std::string& path);
+    // The mesh in use came whole from a baked file.
+    bool fromBakedFile() const { return fromBaked_; }
+    // Of the geometry and settings of the last build or load.
+    uint64_t fingerprint() const { return fingerprint_; }
     // Paths can be asked for (in the background: some tiles are in).
     bool built() const { return built_; }
     // Every tile is in.
@@ -88,12 +100,16 @@ private:
     struct Impl;
     struct Plan;
     bool prepare(Plan& plan);
+    bool buildWhole(std::vector<std::vector<unsigned char>>& tiles);
     void addReadyTiles();
     std::unique_ptr<Impl> impl_;
     Scene& scene_;
     bool started_ = false;
     bool built_ = false;
     bool complete_ = false;
+    bool fromBaked_ = false;
+    bool triedBaked_ = false;
+    uint64_t fingerprint_ = 0;
     double buildSeconds_ = 0;
 };
 
