@@ -7,9 +7,12 @@
 //                          dynamic linking not counted)
 //   BM_WindowPlayToCity    the menu's Play to the first drawn city frame
 //   BM_WindowGarageFromMenu  the same for the garage
+//   BM_WindowSelectionToTrack  the race selection's first track, new
+//                          challenge, to the first drawn frame of the track
 //
 // Counters: `ms` (median, per run), `longest_frame_ms` (the longest gap
-// between two frames shown during the change: a frozen picture),
+// between two frames shown during the change, or from the first frame of a
+// start to the menu's: a frozen picture),
 // `loading_frames` (frames drawn by the loading screen).
 //
 //   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24"
@@ -35,10 +38,12 @@
 #include "content/scenes/scenes.h"
 #include "flow/mainmenu.h"
 #include "platform/app/window_app.h"
+#include "platform/core/log.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/scene/engine.h"
 #include "platform/services/screen_capture.h"
 #include "platform/storage/settings_store.h"
+#include "racing/cellect.h"
 
 namespace {
 
@@ -115,6 +120,8 @@ struct Game {
     std::unique_ptr<WindowApp> app;
     std::string error;
 
+    double startLongestMs = 0;  // the longest frame from the first shown to the menu's
+
     // The window and the game up to its first drawn main-menu frame.
     bool start(double* ms = nullptr, const char* grabDir = nullptr) {
         const auto t0 = Clock::now();
@@ -132,6 +139,7 @@ struct Game {
         if (!f.until([&] { return engine->scenes().activeSceneName() == "mainmenu"; })) return false;
         f.until([] { return true; });  // the first frame drawn with the menu's scripts started
         f.finish();
+        startLongestMs = f.longestMs;
         if (ms) *ms = msSince(t0);
         return true;
     }
@@ -143,6 +151,15 @@ struct Game {
     }
 };
 
+// MIVREL_FRAME_LOG also turns on the game's own notes on slow frames (what
+// part of the frame took the time) and on start-up milestones.
+const bool kFrameLog = [] {
+    const bool on = std::getenv("MIVREL_FRAME_LOG") != nullptr;
+    Trace::enable(on);
+    Log::showDiagnostics(on);
+    return on;
+}();
+
 void BM_WindowStartToMenu(benchmark::State& state) {
     if (!haveDisplay()) return state.SkipWithError("needs a display: run under xvfb-run");
     const char* grab = std::getenv("MIVREL_GRAB_DIR");
@@ -153,25 +170,29 @@ void BM_WindowStartToMenu(benchmark::State& state) {
         grab = nullptr;
         if (!ok) return state.SkipWithError(("the menu did not open: " + g.error).c_str());
         state.SetIterationTime(ms / 1000);
+        state.counters["longest_frame_ms"] = g.startLongestMs;
     }
 }
 BENCHMARK(BM_WindowStartToMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// From the menu through the loading screen to `scene`, opened by `go`.
-void menuTo(benchmark::State& state, const std::string& scene, void (mainmenu::*go)(), bool grab) {
+// From `from` (the menu, or a scene opened at once after it) through the
+// loading screen to `scene`, opened by `go`.
+template <class Script>
+void changeTo(benchmark::State& state, const char* from, const std::string& scene, void (*go)(Script&), bool grab) {
     if (!haveDisplay()) return state.SkipWithError("needs a display: run under xvfb-run");
     for (auto _ : state) {
         Game g;
         if (!g.start()) return state.SkipWithError(("the menu did not open: " + g.error).c_str());
+        if (g.engine->scenes().activeSceneName() != from) g.engine->scenes().openNow(from);
         ClockedFrames warm{*g.app, *g.engine};
-        warm.until([&] { return warm.frames >= 30; });  // the menu settles (music, car)
-        mainmenu* menu = g.engine->findObjectOfType<mainmenu>();
-        if (!menu) return state.SkipWithError("no main menu");
+        warm.until([&] { return warm.frames >= 30; });  // the screen settles (music, car)
+        Script* script = g.engine->findObjectOfType<Script>();
+        if (!script) return state.SkipWithError("the screen's script is missing");
         ClockedFrames f{*g.app, *g.engine};
         f.last = Clock::now();
         if (grab) f.grabDir = std::getenv("MIVREL_GRAB_DIR");
         const auto t0 = Clock::now();
-        (menu->*go)();
+        go(*script);
         int loadingFrames = 0;
         const bool arrived = f.until([&] {
             loadingFrames += g.engine->scenes().activeSceneName() == "loading";
@@ -189,12 +210,28 @@ void menuTo(benchmark::State& state, const std::string& scene, void (mainmenu::*
 }
 
 void BM_WindowPlayToCity(benchmark::State& state) {
-    menuTo(state, "freeride1", &mainmenu::play, std::getenv("MIVREL_GRAB_DIR") != nullptr);
+    changeTo<mainmenu>(
+        state, "mainmenu", "freeride1", [](mainmenu& m) { m.play(); }, std::getenv("MIVREL_GRAB_DIR") != nullptr);
 }
 BENCHMARK(BM_WindowPlayToCity)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_WindowGarageFromMenu(benchmark::State& state) { menuTo(state, "garage", &mainmenu::garage, false); }
+void BM_WindowGarageFromMenu(benchmark::State& state) {
+    changeTo<mainmenu>(
+        state, "mainmenu", "garage", [](mainmenu& m) { m.garage(); }, false);
+}
 BENCHMARK(BM_WindowGarageFromMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The race selection's first track and a new challenge, as the player picks them.
+void BM_WindowSelectionToTrack(benchmark::State& state) {
+    changeTo<cellect>(
+        state, "cellectscene", "track1",
+        [](cellect& c) {
+            c.track1button();
+            c.newchallenge();
+        },
+        false);
+}
+BENCHMARK(BM_WindowSelectionToTrack)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

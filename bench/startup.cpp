@@ -1,10 +1,13 @@
 // The whole game process from exec to the main menu, headless: a first
 // start (no save file) and a start that loads a save, next to the cost of
-// starting a process that does nothing.
+// starting a process that does nothing. With a display, the same in the
+// window: from exec to the first main-menu frame on the screen, which takes
+// a click (the game's --quit-at-menu ends the run there).
 //
 //   bench_startup --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -59,6 +62,21 @@ void BM_StartWithSaveToMainMenu(benchmark::State& state) {
     std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_StartWithSaveToMainMenu)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// In the window: exec, linking, the display and GL context, the start-up
+// scene, the loading screen and the first main-menu frame shown. The data
+// directory is kept from run to run, as on a player's machine.
+void BM_WindowLaunchToMenu(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return state.SkipWithError("needs a display: run under Xvfb");
+    auto root = tempRoot();
+    const std::string dir = (root / "files").string();
+    for (auto _ : state)
+        if (runProcess({MIVREL_BINARY, "--quit-at-menu", "--data-dir", dir}) != 0)
+            state.SkipWithError("the game failed");
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_WindowLaunchToMenu)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 //
 //   mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N]
 //          [--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH] [--demo]
+//          [--quit-at-menu]
 //   mivrel --dump-save FILE
 #include <cmath>
 #include <cstdio>
@@ -20,9 +21,11 @@
 #include "platform/app/window_app.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
+#include "platform/core/startup_clock.h"
 #include "platform/scene/engine.h"
 #include "platform/services/system_language.h"
 #include "platform/storage/file_util.h"
+#include "platform/storage/settings_store.h"
 #include "progress/save_dump.h"
 
 using namespace mivrel;
@@ -31,7 +34,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mivrel [--headless] [--data-dir DIR] [--lang en|ar] [--seconds S | --frames N] "
-    "[--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH] [--demo] | --dump-save FILE";
+    "[--frame-time T] [--trace] [--log FILE] [--scene NAME] [--screenshot PATH] [--demo] [--quit-at-menu] "
+    "| --dump-save FILE";
 
 struct CommandLine {
     RunOptions run;
@@ -84,6 +88,10 @@ bool parse(int argc, char** argv, CommandLine& cl) {
             cl.logFile = v;
         } else if (a == "--demo") {
             cl.demo = true;
+        } else if (a == "--quit-at-menu") {
+            // Ends the run once the first main-menu frame is on the screen:
+            // how long a start takes, timed from outside.
+            cl.run.quitWhenShown = "mainmenu";
         } else if (a == "--data-dir") {
             if (!value(v) || !*v) return false;
             cl.dataDir = v;
@@ -134,6 +142,7 @@ int main(int argc, char** argv) {
 
     Trace::enable(cl.trace);
     Log::showDiagnostics(cl.trace);
+    startup::mark("main");
     if (!cl.logFile.empty() && !Log::toFile(cl.logFile)) {
         Log::error("mivrel: cannot write the log " + cl.logFile.string());
         return usage();
@@ -164,6 +173,7 @@ int main(int argc, char** argv) {
     Engine engine(cl.dataDir);
     registerGameScenes(engine.scenes());
     installHouseAdvertising();  // the game's own adverts: no network, no account
+    startup::mark("engine and scenes registered");
     if (!cl.scene.empty() && !engine.scenes().hasScene(cl.scene)) {
         Log::error("mivrel: no scene named " + cl.scene);
         return usage();
@@ -195,9 +205,20 @@ int main(int argc, char** argv) {
     }
     if (!window) AudioSystem::init(false);
     engine.scenes().openNow(kStartupScene);
+    startup::mark("start-up scene open");
 
     if (window) {
         window->run(engine, cl.run);
+        if (!cl.run.quitWhenShown.empty() && engine.scenes().activeSceneName() == cl.run.quitWhenShown) {
+            // The menu is on the screen: what the run was for. The settings
+            // are written out and the process ends without taking the
+            // window, the renderer and the scenes apart, which would be
+            // counted in a start's time from outside.
+            engine.settings().flush();
+            startup::mark("quit at the menu");
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
         if (!cl.run.screenshotPath.empty() && !window->screenshotWritten()) {
             Log::error("mivrel: could not write the screenshot " + cl.run.screenshotPath);
             return 1;

@@ -65,5 +65,18 @@ TEST(CommandLineTest, ARunOfOneSecondReachesTheFirstSaveAtOneSecond) {
     EXPECT_NE(r.out.find("save "), std::string::npos) << r.out;
 }
 
+TEST(CommandLineTest, QuitAtMenuEndsTheRunOnTheMenusFirstFrame) {
+    testing::TempDir tmp;
+    std::string dir = "'" + (tmp.path() / "mivrel" / "files").string() + "'";
+    // A run without a length would play ten seconds and save after one:
+    // this one stops at the menu, before either.
+    auto r = runGame("--headless --quit-at-menu --trace --data-dir " + dir);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("scene mainmenu\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("save "), std::string::npos) << r.out;
+    // Without --trace it prints nothing at all, like any run.
+    EXPECT_EQ(runGame("--headless --quit-at-menu --data-dir " + dir).out, "");
+}
+
 }  // namespace
 }  // namespace mivrel

@@ -169,6 +169,59 @@ TEST_F(SceneTest, ABuilderThatThrowsInTheBackgroundFailsTheFrameThatWouldShowIt)
     EXPECT_EQ(engine->scenes().activeSceneName(), "a");
 }
 
+TEST_F(SceneTest, ABuiltSceneWaitsForTheActivationGateInOverlappedLoadsOnly) {
+    engine->scenes().registerScene("a", [](Scene& s) { s.createObject("a"); });
+    engine->scenes().registerScene("b", [&](Scene& s) { recorder(s.createObject("b"), "b"); });
+    engine->scenes().openNow("a");
+    int asked = 0;
+    bool open = false;
+    Scene* seen = nullptr;
+    engine->scenes().setActivationGate([&](Scene& s) {
+        ++asked;
+        seen = &s;
+        return open;
+    });
+
+    // Frames that end on a finished build: the gate holds the scene back,
+    // and the built scene is there to be prepared, not yet awake.
+    engine->scenes().setBackgroundLoads(BackgroundLoads::Overlapped);
+    auto h = engine->scenes().loadSceneAsync("b");
+    engine->scenes().waitForBackgroundBuild();
+    frames(3);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(engine->scenes().activeSceneName(), "a");
+    EXPECT_FALSE(h->isDone());
+    ASSERT_NE(engine->scenes().builtBackgroundScene(), nullptr);
+    EXPECT_EQ(engine->scenes().builtBackgroundScene(), seen);
+    EXPECT_EQ(engine->scenes().builtBackgroundScene()->name(), "b");
+    EXPECT_TRUE(log.empty()) << "nothing of the held scene woke";
+    open = true;
+    frames(1);
+    EXPECT_TRUE(h->isDone());
+    EXPECT_EQ(engine->scenes().activeSceneName(), "b");
+    EXPECT_EQ(engine->scenes().builtBackgroundScene(), nullptr);
+
+    // A gate that never opens is overruled: no load waits for ever.
+    open = false;
+    asked = 0;
+    h = engine->scenes().loadSceneAsync("a");
+    engine->scenes().waitForBackgroundBuild();
+    frames(SceneManager::kMaxGatedFrames + 1);
+    EXPECT_EQ(asked, SceneManager::kMaxGatedFrames);
+    EXPECT_TRUE(h->isDone());
+    EXPECT_EQ(engine->scenes().activeSceneName(), "a");
+
+    // Loads that end with their frame (headless runs, tests) never wait.
+    engine->scenes().setBackgroundLoads(BackgroundLoads::EndOfFrame);
+    asked = 0;
+    h = engine->scenes().loadSceneAsync("b");
+    EXPECT_EQ(engine->scenes().builtBackgroundScene(), nullptr);
+    frames(1);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(h->isDone());
+    EXPECT_EQ(engine->scenes().activeSceneName(), "b");
+}
+
 TEST_F(SceneTest, DestroyTakesChildrenAtTheEndOfTheFrame) {
     GameObject *parent = nullptr, *child = nullptr;
     engine->scenes().registerScene("a", [&](Scene& s) {

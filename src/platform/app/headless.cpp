@@ -17,8 +17,10 @@ uint64_t runHeadless(Engine& engine, const RunOptions& opt, const std::function<
         // Input fed by the script reaches the canvas and the bindings as a
         // window's would, on the reference canvas size.
         engine.input().beginFrame(engine.scenes(), 1280, 720);
+        const bool target = !opt.quitWhenShown.empty() && engine.scenes().activeSceneName() == opt.quitWhenShown;
         engine.frame(dt);
         ++frames;
+        if (target) break;
     }
     return frames;
 }

@@ -18,6 +18,9 @@ struct RunOptions {
     std::optional<float> frameTime;
     // Written after the last frame is drawn (window runs).
     std::string screenshotPath;
+    // When set, the run ends as soon as a frame of the scene of this name
+    // has been shown (in a window: drawn and on the screen; headless: run).
+    std::string quitWhenShown;
 };
 
 // Frame time of headless runs that do not set one.

@@ -7,9 +7,13 @@
 #include <cstdio>
 
 #include "platform/audio/audio_system.h"
+#include "platform/core/log.h"
+#include "platform/core/startup_clock.h"
 #include "platform/input/input_system.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/graphics_preset.h"
+#include "platform/render/program_cache.h"
+#include "platform/render/render_registry.h"
 #include "platform/services/library_messages.h"
 #include "platform/services/screen_capture.h"
 #include "platform/storage/settings_store.h"
@@ -18,9 +22,17 @@
 namespace mivrel {
 
 namespace {
+bool anyCameraOn() {
+    for (const Camera* c : Engine::get().renderRegistry().cameras())
+        if (c->enabled && isLive(*c)) return true;
+    return false;
+}
+
 // The longest frame the game is told about: after a stall (a scene load, a
 // dragged window) the game goes on as if a tenth of a second had passed.
 constexpr double kMaxFrameSeconds = 0.1;
+// Frames at least this long are told under --trace.
+constexpr double kSlowFrameMs = 34.0;
 }  // namespace
 
 struct WindowApp::Impl {
@@ -31,6 +43,10 @@ struct WindowApp::Impl {
     bool fullscreen = false;
     bool minimised = false;
     bool framePending = false;  // drawn, not yet shown
+    std::string pendingScene;   // the scene the pending frame shows
+    std::string shownScene;     // the scene of the frame on the screen
+    bool everShown = false;     // a frame has been drawn for the window
+    Engine* gatedEngine = nullptr;
 
     // The graphics preset in force and the render scale it allows.
     int defaultPreset = 2;
@@ -62,10 +78,35 @@ struct WindowApp::Impl {
         if (!framePending) return;
         SDL_GL_SwapWindow(window);
         framePending = false;
+        if (pendingScene != shownScene) {
+            shownScene = pendingScene;
+            startup::mark("first frame shown: " + shownScene);
+        }
     }
     bool audio = false;
 
+    // With --trace, a frame that took long is told with its parts: the
+    // game's logic, waiting for the frame before to be shown, laying out the
+    // canvas, drawing, and the frame's end (where a scene loaded in the
+    // background is switched to).
+    void noteSlowFrame(Uint64 t0, Uint64 logic, Uint64 shown, Uint64 canvas, Uint64 drawn, Uint64 end) {
+        const double f = 1000.0 / double(SDL_GetPerformanceFrequency());
+        if (double(end - t0) * f < kSlowFrameMs) return;
+        char text[300];
+        const GlRenderer::Stats& st = renderer->stats();
+        std::snprintf(text, sizeof text,
+                      "slow frame %.1f ms in %s: logic %.1f, shown %.1f, canvas laid out %.1f, drawn %.1f, end %.1f "
+                      "(cells made %d, "
+                      "textures %d, meshes %d uploaded)",
+                      double(end - t0) * f, pendingScene.c_str(), double(logic - t0) * f, double(shown - logic) * f,
+                      double(canvas - shown) * f, double(drawn - canvas) * f, double(end - drawn) * f, st.cellsRebuilt,
+                      st.texturesUploaded, st.meshesUploaded);
+        Log::diagnostic(text);
+    }
+
     ~Impl() {
+        if (gatedEngine && Engine::exists() && &Engine::get() == gatedEngine)
+            gatedEngine->scenes().setActivationGate(nullptr);  // it asks this renderer
         if (window && gl) present();
         renderer.reset();  // its GPU objects go while the context lives
         if (audio) AudioSystem::shutdown();
@@ -120,7 +161,9 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
     routeLibraryMessagesToLog();
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
+    startup::mark("video ready");
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
+    startup::mark("controllers ready");
 
     std::unique_ptr<WindowApp> app(new WindowApp());
     Impl& im = *app->impl_;
@@ -145,15 +188,19 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
     if (!im.gl) return fail(std::string("no OpenGL 3.3 or GLES 3.0 context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(im.window, im.gl);
     SDL_GL_SetSwapInterval(1);  // vsync where the system has it
+    startup::mark("window and GL context");
 
     std::string err;
-    im.renderer = GlRenderer::create(im.gles, &err);
+    // Linked programs are kept between runs where the driver can hand them out.
+    im.renderer = GlRenderer::create(im.gles, &err, ProgramCache::defaultDir(), MIVREL_VERSION);
     if (!im.renderer) return fail("the renderer's shaders do not build here: " + err);
+    startup::mark("renderer");
     const auto* glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     im.defaultPreset = defaultGraphicsPreset(glName ? glName : "");
 
     AudioSystem::initInBackground();  // the first frames need not wait for it
     im.audio = true;
+    startup::mark("sound device opening in the background");
     return app;
 }
 
@@ -168,17 +215,36 @@ void WindowApp::setAdaptiveScale(bool on) {
 
 bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPath) {
     Impl& im = *impl_;
+    const Uint64 t0 = SDL_GetPerformanceCounter();
     im.pollEvents(engine);
     if (im.minimised || (SDL_GetWindowFlags(im.window) & SDL_WINDOW_MINIMIZED)) return false;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(im.window, &w, &h);
     engine.input().beginFrame(engine.scenes(), w, h);
+    if (im.gatedEngine != &engine) {
+        // A scene loaded in the background is shown once the loading
+        // frames have made its GPU copies.
+        GlRenderer* r = im.renderer.get();
+        engine.scenes().setActivationGate([r](Scene& s) { return r->readyToShow(s); });
+        im.gatedEngine = &engine;
+    }
     im.applyPreset(engine);
     engine.runFrameLogic(dt);
+    const Uint64 tLogic = SDL_GetPerformanceCounter();
     // The frame before is shown only now: a software rasteriser draws it on
     // its own threads while this frame's logic runs.
     im.present();
+    const Uint64 tShown = SDL_GetPerformanceCounter();
     const UiDrawList ui = buildUiDrawList(engine.scenes(), w, h);
+    const Uint64 tCanvas = SDL_GetPerformanceCounter();
+    // Before the window has shown anything, a frame with nothing in it (the
+    // start-up scene's, which no one sees) is not drawn: the first picture
+    // is the loading screen's, one frame sooner.
+    if (!im.everShown && screenshotPath.empty() && ui.quads.empty() && !anyCameraOn()) {
+        engine.finishFrame();
+        return true;
+    }
+    im.everShown = true;
     im.renderer->drawFrame(engine.scenes(), w, h, &ui);
     if (!screenshotPath.empty()) engine.capture().request(screenshotPath);
     if (engine.capture().hasPending()) {
@@ -190,7 +256,12 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     }
     glFlush();  // start drawing now; shown at the next frame (or when the run ends)
     im.framePending = true;
+    im.pendingScene = engine.scenes().activeSceneName();
+    const Uint64 tDrawn = SDL_GetPerformanceCounter();
     engine.finishFrame();
+    // One program the frames have not needed yet, built while it costs little.
+    im.renderer->warmUpProgram();
+    if (Trace::enabled()) im.noteSlowFrame(t0, tLogic, tShown, tCanvas, tDrawn, SDL_GetPerformanceCounter());
     return true;
 }
 
@@ -230,6 +301,10 @@ uint64_t WindowApp::run(Engine& engine, const RunOptions& opt) {
         if (!frame(engine, static_cast<float>(dt), lastFrame ? opt.screenshotPath : std::string())) continue;
         ++frames;
         gameSeconds += dt;
+        if (!opt.quitWhenShown.empty() && im.pendingScene == opt.quitWhenShown) {
+            im.present();  // on the screen now, and the run is over
+            break;
+        }
     }
     im.present();
     // A run that the game or the player ended early wrote no screenshot;

@@ -3,17 +3,21 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/render/gl_math.h"
 #include "platform/render/gpu_cache.h"
 #include "platform/render/mesh_builder.h"
+#include "platform/render/program_cache.h"
 #include "platform/render/render_registry.h"
 #include "platform/render/shaders.h"
 #include "platform/render/sky.h"
+#include "platform/render/staged_batches.h"
 #include "platform/render/static_batcher.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_draw.h"
@@ -54,11 +58,41 @@ struct Lighting {
 
 // ================================================================== Impl
 
+// Milliseconds of a loading frame given to the static batches of the scene
+// being loaded.
+constexpr double kStagingBudgetMs = 10;
+
 struct GlRenderer::Impl {
     bool gles = false;
     // The lit shader in three builds: matte, glossy, and cut out (which
     // discards, and so must not slow down the others).
     Program lit, litPlain, litGloss, litGlossPlain, litCutout, sky, particle, ui;
+    // How each is built. Only the canvas's program is built at once (every
+    // screen draws it); the others on first use or in a quiet frame before
+    // (warmUpProgram), each one a compile the first screens need not wait for.
+    struct Recipe {
+        Program* program;
+        const char* vs;
+        const char* fs;
+        const char* defines;
+        bool failed = false;
+    };
+    std::vector<Recipe> recipes;
+    std::unique_ptr<ProgramCache> programCache;
+
+    bool ensure(Program& p) {
+        if (p.id) return true;
+        for (Recipe& r : recipes) {
+            if (r.program != &p) continue;
+            if (r.failed) return false;
+            std::string err;
+            if (buildProgram(p, gles, r.vs, r.fs, &err, r.defines, programCache.get())) return true;
+            r.failed = true;  // told once, then left out of the picture
+            Log::error("mivrel: a shader program does not build here: " + err);
+            return false;
+        }
+        return false;
+    }
 
     // Plain: no texture to fetch (a software rasteriser spends as much on
     // one fetch as on all the rest of a pixel).
@@ -68,6 +102,34 @@ struct GlRenderer::Impl {
         return textured ? lit : litPlain;
     }
     GpuCache cache;
+    StagedBatches staged;
+
+    // The static batches of the running scenes, and of a scene loaded in the
+    // background that waits to be shown, a few cells a frame.
+    void syncBatches(SceneManager& scenes) {
+        const auto& running = Engine::get().renderRegistry().renderers();
+        const auto& waiting = staged.advance(scenes.builtBackgroundScene(), cache.batchCellSize(), kStagingBudgetMs);
+        if (waiting.empty()) {
+            cache.syncBatches(running);
+            return;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<MeshRenderer*> all = running;
+        all.insert(all.end(), waiting.begin(), waiting.end());
+        cache.syncBatches(all);
+        auto ms = [&] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        };
+        staged.noteCost(ms());
+        // With the cells made, the other renderers' meshes and textures.
+        while (ms() < kStagingBudgetMs)
+            if (MeshRenderer* r = staged.nextToUpload()) {
+                if (!StaticBatcher::batchable(*r)) cache.mesh(r->mesh);
+                for (const Material& m : r->materials) texture(m.mainTexture);
+            } else {
+                break;
+            }
+    }
     GLuint particleTex = 0, skyFallbackTex = 0;
     GpuMesh skyDome;
     GLuint dynVao = 0, dynVbo = 0;  // particles
@@ -77,6 +139,10 @@ struct GlRenderer::Impl {
     float renderScale = 1, drawDistance = 1e30f;
     bool particles = true;
     // The smaller target the 3D view is drawn into at a render scale below 1.
+    // Its colour is a texture, stretched over the frame as a quad by the
+    // canvas's program: a framebuffer blit would cost a shader compile of
+    // the driver's own in every run on a software rasteriser (about a tenth
+    // of a second of the first frame), where the canvas's program is kept.
     GLuint viewFbo = 0, viewColor = 0, viewDepth = 0;
     int viewW = 0, viewH = 0;
 
@@ -89,15 +155,20 @@ struct GlRenderer::Impl {
         }
         if (!viewFbo) {
             glGenFramebuffers(1, &viewFbo);
-            glGenRenderbuffers(1, &viewColor);
+            glGenTextures(1, &viewColor);
             glGenRenderbuffers(1, &viewDepth);
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, viewColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindTexture(GL_TEXTURE_2D, viewColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindRenderbuffer(GL_RENDERBUFFER, viewDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, viewFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, viewColor);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, viewColor, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, viewDepth);
         viewW = w;
         viewH = h;
@@ -109,8 +180,8 @@ struct GlRenderer::Impl {
     ~Impl() {
         if (viewFbo) {
             glDeleteFramebuffers(1, &viewFbo);
-            GLuint rbs[] = {viewColor, viewDepth};
-            glDeleteRenderbuffers(2, rbs);
+            glDeleteTextures(1, &viewColor);
+            glDeleteRenderbuffers(1, &viewDepth);
         }
         skyDome.release();
         GLuint texs[] = {particleTex, skyFallbackTex};
@@ -130,20 +201,19 @@ struct GlRenderer::Impl {
     // ------------------------------------------------------- set-up
     bool init(bool useGles, std::string* err) {
         gles = useGles;
-        if (!buildProgram(lit, gles, shaders::kLitVertex, shaders::kLitFragment, err)) return false;
-        if (!buildProgram(litGloss, gles, shaders::kLitVertex, shaders::kLitFragment, err, "#define GLOSS 1\n"))
+        // The order is the order of warming up: what most scenes draw first.
+        recipes = {
+            {&ui, shaders::kUiVertex, shaders::kUiFragment, ""},
+            {&litPlain, shaders::kLitVertex, shaders::kLitFragment, "#define PLAIN 1\n"},
+            {&lit, shaders::kLitVertex, shaders::kLitFragment, ""},
+            {&litGloss, shaders::kLitVertex, shaders::kLitFragment, "#define GLOSS 1\n"},
+            {&litGlossPlain, shaders::kLitVertex, shaders::kLitFragment, "#define GLOSS 1\n#define PLAIN 1\n"},
+            {&sky, shaders::kSkyVertex, shaders::kSkyFragment, ""},
+            {&litCutout, shaders::kLitVertex, shaders::kLitFragment, "#define CUTOUT 1\n#define GLOSS 1\n"},
+            {&particle, shaders::kParticleVertex, shaders::kParticleFragment, ""},
+        };
+        if (!buildProgram(ui, gles, shaders::kUiVertex, shaders::kUiFragment, err, "", programCache.get()))
             return false;
-        if (!buildProgram(litPlain, gles, shaders::kLitVertex, shaders::kLitFragment, err, "#define PLAIN 1\n"))
-            return false;
-        if (!buildProgram(litGlossPlain, gles, shaders::kLitVertex, shaders::kLitFragment, err,
-                          "#define GLOSS 1\n#define PLAIN 1\n"))
-            return false;
-        if (!buildProgram(litCutout, gles, shaders::kLitVertex, shaders::kLitFragment, err,
-                          "#define CUTOUT 1\n#define GLOSS 1\n"))
-            return false;
-        if (!buildProgram(sky, gles, shaders::kSkyVertex, shaders::kSkyFragment, err)) return false;
-        if (!buildProgram(particle, gles, shaders::kParticleVertex, shaders::kParticleFragment, err)) return false;
-        if (!buildProgram(ui, gles, shaders::kUiVertex, shaders::kUiFragment, err)) return false;
 
         Image dot(32, 32, "particle");
         for (int y = 0; y < 32; ++y)
@@ -297,8 +367,18 @@ struct GlRenderer::Impl {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
 
+        // Programs built during this camera get these when first used.
         for (Program* p : {&litCutout, &litGloss, &litGlossPlain, &litPlain, &lit})
-            setCommonUniforms(*p, viewProj, camPos, light, fog);
+            if (p->id) setCommonUniforms(*p, viewProj, camPos, light, fog);
+        auto useLit = [&](Program& p) {
+            if (p.id) {
+                glUseProgram(p.id);
+                return true;
+            }
+            if (!ensure(p)) return false;
+            setCommonUniforms(p, viewProj, camPos, light, fog);
+            return true;
+        };
         glVertexAttrib4f(3, 1, 1, 1, 1);
 
         // Opaque dynamic renderers and transparent ones, culled.
@@ -388,7 +468,7 @@ struct GlRenderer::Impl {
                 d.item ? usesTexture(d.item->material->mainTexture) : usesTexture(d.batch->look.texture);
             Program& p = programFor(isCutout, gloss, textured);
             if (&p != current) {
-                glUseProgram(p.id);
+                if (!useLit(p)) continue;
                 current = &p;
             }
             if (d.item) {
@@ -425,7 +505,7 @@ struct GlRenderer::Impl {
                       [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
             for (const DrawItem& it : transparent) {
                 Program& p = programFor(false, it.material->specular, usesTexture(it.material->mainTexture));
-                glUseProgram(p.id);
+                if (!useLit(p)) continue;
                 drawItem(p, it, cullOn, cwFront);
             }
             glDepthMask(GL_TRUE);
@@ -437,6 +517,7 @@ struct GlRenderer::Impl {
     }
 
     void drawSky(const Material& skyMat, const Mat4& proj, Quat camRot, const Lighting& light) {
+        if (!ensure(sky)) return;
         glUseProgram(sky.id);
         // The dome follows the camera, so only its turn matters.
         const Mat4 viewRot = viewMatrix({0, 0, 0}, camRot);
@@ -478,7 +559,7 @@ struct GlRenderer::Impl {
                 ++stats->particles;
             }
         }
-        if (v.empty()) return;
+        if (v.empty() || !ensure(particle)) return;
         glUseProgram(particle.id);
         glUniformMatrix4fv(particle["uViewProj"], 1, GL_FALSE, viewProj.m.data());
         glUniform3f(particle["uCamPos"], camPos.x, camPos.y, camPos.z);
@@ -499,6 +580,112 @@ struct GlRenderer::Impl {
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
+    }
+
+    // One draw of a single triangle, into one pixel, for each program and
+    // state the scene waiting to be shown will draw with: the software
+    // rasteriser compiles its code for a state when a draw first uses it,
+    // and that is done here, in a loading frame, rather than in the scene's
+    // first frame. The loading frame draws over the pixel.
+    void warmUpStaged(SceneManager& scenes, int w, int h) {
+        staged.markWarmedUp();
+        Scene* scene = scenes.builtBackgroundScene();
+        if (!scene) return;
+        GLint target = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+        const int vw = std::max(1, static_cast<int>(std::lround(w * renderScale)));
+        const int vh = std::max(1, static_cast<int>(std::lround(h * renderScale)));
+        // Where the 3D view will be drawn: its own target below full scale.
+        if (renderScale < 0.999f) ensureViewTarget(vw, vh);
+        glViewport(0, 0, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        bool cullOn = true, cwFront = true;
+        const Lighting light;
+        const Mat4 ident;
+        const auto identN = ident.normalMatrix();
+        struct Key {
+            const Program* p;
+            bool doubleSided, transparent;
+        };
+        std::vector<Key> done;
+        auto draw = [&](Program& p, bool doubleSided, bool transparent, const Texture& tex, GLuint vao, GLsizei first) {
+            for (const Key& k : done)
+                if (k.p == &p && k.doubleSided == doubleSided && k.transparent == transparent) return;
+            done.push_back({&p, doubleSided, transparent});
+            if (!ensure(p)) return;
+            setCommonUniforms(p, ident, {0, 0, 0}, light, true);
+            glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, ident.m.data());
+            glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, identN.data());
+            glUniform4f(p["uColor"], 1, 1, 1, 1);
+            applyLook(p, false, doubleSided, 0, cullOn);
+            if (transparent) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            }
+            glBindTexture(GL_TEXTURE_2D, texture(tex));
+            glBindVertexArray(vao);
+            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(first) * 4));
+            if (transparent) {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+        };
+        for (const auto& [key, cell] : cache.cells())
+            for (const GpuBatch& b : cell.batches)
+                if (b.count >= 3)
+                    draw(programFor(b.look.cutout, b.look.specular, usesTexture(b.look.texture)), b.look.doubleSided,
+                         false, b.look.texture, b.vao, 0);
+        for (MeshRenderer* r : staged.renderers()) {
+            if (StaticBatcher::batchable(*r)) continue;
+            const GpuMesh* gm = cache.mesh(r->mesh);
+            if (!gm) continue;
+            for (size_t i = 0; i < gm->submeshes.size() && !r->materials.empty(); ++i) {
+                if (gm->submeshes[i].count < 3) continue;
+                const Material& m = r->materials[std::min(i, r->materials.size() - 1)];
+                const bool transparent = m.transparent || m.color.a < 0.999f;
+                draw(programFor(m.alphaCutout && !transparent, m.specular, usesTexture(m.mainTexture)), m.doubleSided,
+                     transparent, m.mainTexture, gm->vao, gm->submeshes[i].first);
+            }
+        }
+        for (Environment* e : scene->findObjectsOfType<Environment>())
+            if (e->sky) drawSky(*e->sky, ident, Quat::identity(), light);
+        if (!cwFront) glFrontFace(GL_CW);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBindVertexArray(0);
+    }
+
+    // The 3D view's texture over the whole frame, smoothed.
+    void drawViewStretched(int w, int h) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(ui.id);
+        glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
+        glUniform1i(ui["uTex"], 0);
+        glUniform1f(ui["uAlphaOnly"], 0.f);
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        // Window pixels from the top left; the texture's first row is the
+        // view's bottom.
+        const float v[] = {0, 0, 0, 1, 1, 1, 1, 1, fw, 0,  1, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1,
+                           0, 0, 0, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1, 0,  fh, 0, 0, 1, 1, 1, 1};
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+        glBindTexture(GL_TEXTURE_2D, viewColor);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++stats->drawCalls;
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
     }
 
     void drawUi(const UiDrawList& list, int w, int h) {
@@ -551,9 +738,13 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, std::string* error) {
+std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, std::string* error, std::filesystem::path programCacheDir,
+                                               std::string_view gameVersion) {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     r->impl_->stats = &r->stats_;
+    if (!programCacheDir.empty())
+        r->impl_->programCache =
+            std::make_unique<ProgramCache>(std::move(programCacheDir), ProgramCache::driverKey(gameVersion));
     std::string err;
     if (!r->impl_->init(gles, &err)) {
         if (error) *error = err;
@@ -567,7 +758,8 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_ = Stats{};
     ++im.frame;
     if (im.frame % 120 == 0) im.cache.purge();
-    im.cache.syncBatches(Engine::get().renderRegistry().renderers());
+    im.syncBatches(scenes);
+    if (im.staged.uploaded() && !im.staged.warmedUp()) im.warmUpStaged(scenes, w, h);
 
     Lighting light = im.gatherLighting(scenes);
     // A draw distance short of the fog's end brings the fog in with it, so
@@ -613,11 +805,9 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_.cameras = static_cast<int>(cams.size());
     if (scaled) {
         glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, im.viewFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
-        glBlitFramebuffer(0, 0, vw, vh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, w, h);
+        im.drawViewStretched(w, h);
     }
     if (ui) im.drawUi(*ui, w, h);
     const GpuCache::Counts counts = im.cache.takeCounts();
@@ -626,6 +816,19 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_.cellsRebuilt = counts.cellsRebuilt;
     glBindVertexArray(0);
 }
+
+bool GlRenderer::readyToShow(const Scene& s) const { return impl_->staged.complete(s); }
+
+bool GlRenderer::warmUpProgram() {
+    for (Impl::Recipe& r : impl_->recipes)
+        if (!r.program->id && !r.failed) {
+            impl_->ensure(*r.program);
+            return true;
+        }
+    return false;
+}
+
+const ProgramCache* GlRenderer::programCache() const { return impl_->programCache.get(); }
 
 void GlRenderer::setRenderScale(float scale) { impl_->renderScale = clampf(scale, 0.25f, 1.f); }
 float GlRenderer::renderScale() const { return impl_->renderScale; }

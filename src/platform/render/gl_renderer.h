@@ -8,22 +8,40 @@
 // frustum.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/render/image.h"
 
 namespace mivrel {
 
+class ProgramCache;
+class Scene;
 class SceneManager;
 struct UiDrawList;
 
 class GlRenderer {
 public:
     // Makes the renderer for the current context; nullptr (and `error` set)
-    // when its shaders do not build there.
-    static std::unique_ptr<GlRenderer> create(bool gles, std::string* error = nullptr);
+    // when its shaders do not build there. With a `programCacheDir`, linked
+    // programs are kept there between runs (see ProgramCache), for this
+    // `gameVersion`.
+    static std::unique_ptr<GlRenderer> create(bool gles, std::string* error = nullptr,
+                                              std::filesystem::path programCacheDir = {},
+                                              std::string_view gameVersion = {});
     ~GlRenderer();
+
+    // Builds one shader program that no frame has needed yet, so that the
+    // frame which first needs it does not wait; false when all are built.
+    // For quiet frames (the loading screen's).
+    bool warmUpProgram();
+    const ProgramCache* programCache() const;
+    // Whether the frames drawn so far have made what scene `s`, built in
+    // the background and waiting, needs before its first frame (its static
+    // batches): the gate of SceneManager::setActivationGate.
+    bool readyToShow(const Scene& s) const;
 
     // Draws one frame of `w` x `h` pixels into the bound framebuffer.
     void drawFrame(SceneManager& scenes, int w, int h, const UiDrawList* ui = nullptr);

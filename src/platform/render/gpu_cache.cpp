@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/render/mipmaps.h"
+#include "platform/render/program_cache.h"
 #include "platform/render/renderer_components.h"
 #include "platform/render/shaders.h"
 
@@ -52,11 +54,25 @@ std::vector<Vec3> computeNormals(const Mesh& m) {
 
 }  // namespace
 
-bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::string* err, const char* defines) {
-    GLuint v = compileShader(GL_VERTEX_SHADER, shaders::prefix(gles, false) + defines + vs, err);
-    GLuint f = compileShader(GL_FRAGMENT_SHADER, shaders::prefix(gles, true) + defines + fs, err);
-    if (!v || !f) return false;
+bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::string* err, const char* defines,
+                  ProgramCache* cache) {
+    const std::string vsrc = shaders::prefix(gles, false) + defines + vs;
+    const std::string fsrc = shaders::prefix(gles, true) + defines + fs;
+    out.loc.clear();
+    if (cache)
+        if (const GLuint kept = cache->load(vsrc, fsrc)) {
+            out.id = kept;
+            return true;
+        }
+    GLuint v = compileShader(GL_VERTEX_SHADER, vsrc, err);
+    GLuint f = compileShader(GL_FRAGMENT_SHADER, fsrc, err);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return false;
+    }
     GLuint p = glCreateProgram();
+    if (cache) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
@@ -72,6 +88,7 @@ bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::
         return false;
     }
     out.id = p;
+    if (cache) cache->store(p, vsrc, fsrc);
     return true;
 }
 
@@ -120,8 +137,14 @@ GLuint GpuCache::uploadImage(const Image& img, GLuint existing) {
     for (int y = 0; y < img.height; ++y) std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    // The smaller levels made here, not by the driver (see mipmaps.h).
+    const std::vector<MipLevel> levels =
+        img.mipmaps ? mipChain(flipped.data(), img.width, img.height) : std::vector<MipLevel>{};
+    for (size_t i = 0; i < levels.size(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, levels[i].width, levels[i].height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, levels[i].rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, img.mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

@@ -31,9 +31,14 @@ struct Program {
     }
 };
 
+class ProgramCache;
+
 // Builds `out` from the shared sources with the version line of GL or GLES
-// and `defines` in front; the compiler's complaint goes to `err`.
-bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::string* err, const char* defines = "");
+// and `defines` in front; the compiler's complaint goes to `err`. With a
+// `cache`, a binary kept by an earlier run is used when there is a sound
+// one, and a program built from source is kept for the next run.
+bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::string* err, const char* defines = "",
+                  ProgramCache* cache = nullptr);
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -89,6 +94,7 @@ public:
     // Brings the static batches up to date with the renderers given.
     void syncBatches(const std::vector<MeshRenderer*>& renderers);
     const std::unordered_map<int64_t, GpuCell>& cells() const { return cells_; }
+    float batchCellSize() const { return batcher_.cellSize(); }
     // Lets go of copies whose mesh or image is gone.
     void purge();
 

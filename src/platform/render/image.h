@@ -18,6 +18,9 @@ struct Image {
     std::vector<uint8_t> rgba;  // width * height * 4 bytes
     uint64_t version = 0;       // bump after changing the pixels
     std::string name;           // for debugging and tests ("red", "tire3", ...)
+    // False for pictures only ever drawn at their own size (the glyph
+    // atlas): no smaller levels are made, which spares each upload their cost.
+    bool mipmaps = true;
 
     Image() = default;
     Image(int w, int h, std::string n = {}) : width(w), height(h), rgba(size_t(w) * h * 4, 255), name(std::move(n)) {}

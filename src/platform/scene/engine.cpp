@@ -31,6 +31,7 @@ struct SceneManager::StagedLoad {
     std::exception_ptr failure;
     std::atomic<bool> built{false};
     std::thread worker;
+    int gatedFrames = 0;
 
     StagedLoad(const std::string& name, const SceneBuilder& builder, const std::function<void(Scene&)>& prepare)
         : handle(std::make_shared<AsyncLoad>()), scene(std::make_unique<Scene>(name)) {
@@ -94,6 +95,13 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& name)
     return staged_->handle;
 }
 
+Scene* SceneManager::builtBackgroundScene() {
+    if (!staged_ || loadMode_ != BackgroundLoads::Overlapped) return nullptr;
+    // The worker's last write is `built`: after it, the scene is the main thread's.
+    if (!staged_->built.load(std::memory_order_acquire) || staged_->failure) return nullptr;
+    return staged_->scene.get();
+}
+
 void SceneManager::waitForBackgroundBuild() {
     if (staged_) staged_->join();
 }
@@ -118,6 +126,9 @@ void SceneManager::performPendingLoad() {
         if (loadMode_ == BackgroundLoads::EndOfFrame) staged_->join();
         if (!staged_->built.load(std::memory_order_acquire)) return;
         staged_->join();
+        if (loadMode_ == BackgroundLoads::Overlapped && gate_ && !staged_->failure &&
+            staged_->gatedFrames++ < kMaxGatedFrames && !gate_(*staged_->scene))
+            return;
         std::unique_ptr<StagedLoad> done = std::move(staged_);
         // A builder that threw fails the frame that would show its scene,
         // as it would have failed a load at once.

@@ -121,6 +121,19 @@ public:
     // frame would otherwise do (painting the textures it shows).
     void setBackgroundPreparation(std::function<void(Scene&)> prepare) { prepare_ = std::move(prepare); }
 
+    // Overlapped loads only: once a background build has finished, its
+    // scene becomes active at the end of the first frame for which `gate`
+    // (given the built scene) says yes, so that what the first frame would
+    // otherwise do all at once (the GPU copies of the scene) can be done in
+    // slices while the loading screen goes on. A gate that keeps saying no
+    // is overruled after kMaxGatedFrames frames.
+    void setActivationGate(std::function<bool(Scene&)> gate) { gate_ = std::move(gate); }
+    static constexpr int kMaxGatedFrames = 240;
+    // The scene of an overlapped background load whose build has finished
+    // and which waits for the gate; nullptr when there is none. It is not
+    // running yet: only what its builder made may be read.
+    Scene* builtBackgroundScene();
+
     // Called with the name of every scene that becomes active.
     std::function<void(const std::string&)> onSceneActivated;
 
@@ -137,6 +150,7 @@ private:
     std::string pending_;
     std::unique_ptr<StagedLoad> staged_;
     std::function<void(Scene&)> prepare_;
+    std::function<bool(Scene&)> gate_;
     BackgroundLoads loadMode_ = BackgroundLoads::EndOfFrame;
 };
 

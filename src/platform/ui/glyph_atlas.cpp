@@ -13,6 +13,7 @@ Texture GlyphAtlas::blank(int size, uint64_t version) {
     auto img = std::make_shared<Image>(size, size, "glyph atlas");
     for (size_t i = 3; i < img->rgba.size(); i += 4) img->rgba[i] = 0;  // white, no coverage
     img->version = version;
+    img->mipmaps = false;  // text is drawn pixel for pixel
     return img;
 }
 

@@ -46,6 +46,9 @@ public:
 
     void onAttached() override;
     void onDetached() override;
+    // Into its own scene's physics world and navigation mesh: a scene built
+    // in the background then has its mesh made on the worker too.
+    bool attachesOffThread() const override { return true; }
     void beforePhysicsStep(float dt) override;
 
 private:

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/core/log.h"
+#include "platform/core/threads.h"
 #include "platform/physics/physics_world.h"
 #include "platform/storage/file_util.h"
 
@@ -288,26 +289,38 @@ NavMesh::NavMesh(Scene& scene) : impl_(std::make_unique<Impl>()), scene_(scene) 
 
 NavMesh::~NavMesh() = default;
 
+namespace {
+void tellBakedFileUnused(const std::string& file) {
+    Log::diagnostic("navigation mesh: " + file +
+                    " is missing or was baked from other geometry; the mesh is made as the scene runs");
+}
+}  // namespace
+
 void NavMesh::sceneBuilt() {
     if (started_) return;
     if (!settings.bakedFile.empty() && !triedBaked_ && loadBaked(settings.bakedFile)) return;
-    if (!settings.bakedFile.empty())
-        Log::diagnostic("navigation mesh: " + settings.bakedFile +
-                        " is missing or was baked from other geometry; the mesh is made as the scene runs");
+    if (!settings.bakedFile.empty()) tellBakedFileUnused(settings.bakedFile);
     if (settings.background) startBackgroundBuild();
     else build();
 }
 
 void NavMesh::prepareOffThread() {
-    // A mesh made by tiles in the background (a big city) starts when the
-    // scene is built, as in a load on the main thread; a small one is made
-    // here whole, so the scene arrives with it; so is a baked one read.
+    // A small mesh is made here whole, so the scene arrives with it; so is
+    // a baked one read. One made by tiles in the background (a big city)
+    // starts making them here, so they are under way while the loading
+    // screen shows (they still go in on the schedule of the scene's
+    // physics steps).
     if (started_ || built_) return;
     if (!settings.bakedFile.empty()) {
         triedBaked_ = true;
         if (loadBaked(settings.bakedFile)) return;
     }
-    if (!settings.background) build();
+    if (settings.background) {
+        if (!settings.bakedFile.empty()) tellBakedFileUnused(settings.bakedFile);
+        startBackgroundBuild();
+    } else {
+        build();
+    }
 }
 
 void NavMesh::fixedStep(float) {
@@ -488,7 +501,7 @@ bool NavMesh::buildWhole(std::vector<std::vector<unsigned char>>& tileData) {
         for (int t; (t = next.fetch_add(1)) < tileTotal;)
             tileData[size_t(t)] = impl_->makeTile(ctx, *plan, t, tris, areas);
     };
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, tileTotal));
+    const int threads = std::clamp(usableCores(), 1, std::min(8, tileTotal));
     std::vector<std::thread> pool;
     for (int i = 1; i < threads; ++i) pool.emplace_back(work);
     work();
@@ -570,8 +583,9 @@ bool NavMesh::startBackgroundBuild() {
     im.next = 0;
     im.made.assign(size_t(plan->tileTotal()), {});
     im.isMade.assign(size_t(plan->tileTotal()), 0);
-    // Half the machine, at most four: the game's own frame goes on beside them.
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+    // Half the cores the game may use, at most four, below the frame's
+    // priority: the game's own frame goes on beside them.
+    const int threads = std::clamp(usableCores() / 2, 1, 4);
     for (int i = 0; i < threads; ++i)
         im.workers.emplace_back([&im, plan] {
             rcContext ctx(false);
