@@ -228,29 +228,38 @@ struct GlRenderer::Impl {
         glUniform1i(p["uTex"], 0);
     }
 
-    void applyLook(Program& p, bool unlit, bool doubleSided, float specular, bool& cullOn) {
-        glUniform1f(p["uUnlit"], unlit ? 1.f : 0.f);
-        glUniform1f(p["uTwoSided"], doubleSided ? 1.f : 0.f);
-        glUniform1f(p["uSpecular"], specular);
-        if (doubleSided == cullOn) {
-            cullOn = !doubleSided;
+    // Face culling and winding as last set, so that draws change them only
+    // when they must.
+    struct CullState {
+        bool cullOn = true, cwFront = true;
+        void setCull(bool on) {
+            if (on == cullOn) return;
+            cullOn = on;
             if (cullOn) glEnable(GL_CULL_FACE);
             else glDisable(GL_CULL_FACE);
         }
+        void setClockwise(bool cw) {
+            if (cw == cwFront) return;
+            cwFront = cw;
+            glFrontFace(cwFront ? GL_CW : GL_CCW);
+        }
+    };
+
+    void applyLook(Program& p, bool unlit, bool doubleSided, float specular, CullState& cs) {
+        glUniform1f(p["uUnlit"], unlit ? 1.f : 0.f);
+        glUniform1f(p["uTwoSided"], doubleSided ? 1.f : 0.f);
+        glUniform1f(p["uSpecular"], specular);
+        cs.setCull(!doubleSided);
     }
 
-    void drawItem(Program& p, const DrawItem& it, bool& cullOn, bool& cwFront) {
+    void drawItem(Program& p, const DrawItem& it, CullState& cs) {
         const Material& m = *it.material;
         glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, it.model.m.data());
         const auto nm = it.model.normalMatrix();
         glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, nm.data());
         glUniform4f(p["uColor"], m.color.r, m.color.g, m.color.b, m.color.a);
-        applyLook(p, m.unlit, m.doubleSided, m.specular, cullOn);
-        const bool wantCw = !it.mirrored;
-        if (wantCw != cwFront) {
-            cwFront = wantCw;
-            glFrontFace(cwFront ? GL_CW : GL_CCW);
-        }
+        applyLook(p, m.unlit, m.doubleSided, m.specular, cs);
+        cs.setClockwise(!it.mirrored);
         glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture));
         glBindVertexArray(it.mesh->vao);
         const auto& r = it.mesh->submeshes[it.submesh];
@@ -259,104 +268,119 @@ struct GlRenderer::Impl {
         stats->triangles += r.count / 3;
     }
 
-    void drawCamera(const Camera& cam, int w, int h, const Lighting& light, const std::vector<Placed>& dynamics) {
-        const int vx = static_cast<int>(std::lround(cam.viewportX * w));
-        const int vy = static_cast<int>(std::lround(cam.viewportY * h));
-        const int vw = std::max(1, static_cast<int>(std::lround(cam.viewportW * w)));
-        const int vh = std::max(1, static_cast<int>(std::lround(cam.viewportH * h)));
-        glViewport(vx, vy, vw, vh);
+    // What one camera sees this frame.
+    struct CameraView {
+        int x = 0, y = 0, w = 1, h = 1;  // viewport in pixels of the 3D view
+        Vec3 pos;
+        Quat rot;
+        Mat4 proj, viewProj;
+        Frustum frustum;
+        bool fog = true;
+        float drawDist = 1e30f;
+    };
+
+    // Solid things in draw order, near first within it, so the depth test
+    // saves shading what is hidden.
+    struct SolidDraw {
+        int order;
+        float dist;
+        const DrawItem* item;
+        const GpuBatch* batch;
+        uint32_t first = 0, count = 0;  // a run of a batch's indices
+    };
+
+    // The camera's lists, kept from frame to frame so that their memory is
+    // reused.
+    std::vector<DrawItem> opaque, cutout, transparent;
+    std::vector<SolidDraw> solids;
+
+    // Viewport and scissor of the camera; depth cleared (and colour, unless
+    // the sky covers every pixel left).
+    CameraView setViewportAndClear(const Camera& cam, int w, int h, const Lighting& light) {
+        CameraView v;
+        v.x = static_cast<int>(std::lround(cam.viewportX * w));
+        v.y = static_cast<int>(std::lround(cam.viewportY * h));
+        v.w = std::max(1, static_cast<int>(std::lround(cam.viewportW * w)));
+        v.h = std::max(1, static_cast<int>(std::lround(cam.viewportH * h)));
+        glViewport(v.x, v.y, v.w, v.h);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
+        glScissor(v.x, v.y, v.w, v.h);
         glDepthMask(GL_TRUE);
-        // Where the sky is drawn it covers every pixel left: depth is all
-        // that needs clearing.
         const bool skyCovers = light.sky && !cam.orthographic;
         glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
         glClear(skyCovers ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+        return v;
+    }
 
+    // Projection, view, frustum and how far the camera draws.
+    void setCameraMatrices(const Camera& cam, const Lighting& light, CameraView& v) {
         const Transform& ct = cam.transform();
-        const Vec3 camPos = ct.position();
-        const Quat camRot = ct.rotation();
-        const float aspect = static_cast<float>(vw) / static_cast<float>(vh);
+        v.pos = ct.position();
+        v.rot = ct.rotation();
+        const float aspect = static_cast<float>(v.w) / static_cast<float>(v.h);
         const float nearZ = std::max(0.01f, cam.nearClip);
         const float farZ = std::max(nearZ + 0.1f, cam.farClip);
-        const Mat4 proj = cam.orthographic ? Mat4::orthographic(cam.orthographicSize, aspect, nearZ, farZ)
-                                           : Mat4::perspective(clampf(cam.fieldOfView, 1, 179), aspect, nearZ, farZ);
-        const Mat4 view = viewMatrix(camPos, camRot);
-        const Mat4 viewProj = proj * view;
-        const Frustum frustum = Frustum::fromViewProjection(viewProj);
-        const bool fog = !cam.orthographic;
+        v.proj = cam.orthographic ? Mat4::orthographic(cam.orthographicSize, aspect, nearZ, farZ)
+                                  : Mat4::perspective(clampf(cam.fieldOfView, 1, 179), aspect, nearZ, farZ);
+        v.viewProj = v.proj * viewMatrix(v.pos, v.rot);
+        v.frustum = Frustum::fromViewProjection(v.viewProj);
+        v.fog = !cam.orthographic;
         // Past the end of the fog everything is fog colour: not worth drawing.
-        const float drawDist = std::min(fog ? light.fogEnd * 1.02f : 1e30f, drawDistance);
-
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        bool cullOn = true, cwFront = true;
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
-
+        v.drawDist = std::min(v.fog ? light.fogEnd * 1.02f : 1e30f, drawDistance);
         for (Program* p : {&litCutout, &litGloss, &litGlossPlain, &litPlain, &lit})
-            setCommonUniforms(*p, viewProj, camPos, light, fog);
-        glVertexAttrib4f(3, 1, 1, 1, 1);
+            setCommonUniforms(*p, v.viewProj, v.pos, light, v.fog);
+    }
 
-        // Opaque dynamic renderers and transparent ones, culled.
-        std::vector<DrawItem> opaque, cutout, transparent;
+    // The moving renderers this camera sees, sorted into opaque, cut-out and
+    // transparent submeshes.
+    void gatherDynamicItems(const Camera& cam, const CameraView& v, const std::vector<Placed>& dynamics) {
+        opaque.clear();
+        cutout.clear();
+        transparent.clear();
+        static const Material kDefault;
         for (const Placed& pl : dynamics) {
             const GpuMesh* gm = pl.mesh;
             MeshRenderer* r = pl.renderer;
             if (!(cam.cullingMask & (1u << (r->layer & 31)))) continue;
-            const Mat4& model = pl.model;
             const Aabb& wb = pl.bounds;
-            const float dist = distance(wb.center(), camPos);
-            if (!frustum.intersects(wb) || dist - wb.extents().length() > drawDist) {
+            const float dist = distance(wb.center(), v.pos);
+            if (!v.frustum.intersects(wb) || dist - wb.extents().length() > v.drawDist) {
                 ++stats->renderersCulled;
                 continue;
             }
             ++stats->renderersDrawn;
-            const bool mirrored = pl.mirrored;
-            static const Material kDefault;
             for (size_t i = 0; i < gm->submeshes.size(); ++i) {
                 if (gm->submeshes[i].count == 0) continue;
                 const Material* m =
                     r->materials.empty() ? &kDefault : &r->materials[std::min(i, r->materials.size() - 1)];
-                DrawItem item{gm, static_cast<int>(i), m, model, dist, mirrored};
+                DrawItem item{gm, static_cast<int>(i), m, pl.model, dist, pl.mirrored};
                 if (m->transparent || m->color.a < 0.999f) transparent.push_back(item);
                 else if (m->alphaCutout) cutout.push_back(item);
                 else opaque.push_back(item);
             }
         }
-        // Solid things in draw order, near first within it, so the depth
-        // test saves shading what is hidden.
-        struct SolidDraw {
-            int order;
-            float dist;
-            const DrawItem* item;
-            const GpuBatch* batch;
-            uint32_t first = 0, count = 0;  // a run of a batch's indices
-        };
-        std::vector<SolidDraw> solids;
-        solids.reserve(opaque.size() + cutout.size() + 64);
         for (const auto* list : {&opaque, &cutout})
             for (const DrawItem& it : *list) solids.push_back({it.material->drawOrder, it.distance, &it, nullptr});
+    }
+
+    // The static batches in view: only their visible pieces, in runs of
+    // neighbours; each run takes its place in the near-to-far order.
+    void gatherStaticRuns(const CameraView& v) {
         for (const auto& [key, gc] : cache.cells()) {
-            const float d = distance(gc.bounds.center(), camPos) - gc.bounds.extents().length();
-            if (!frustum.intersects(gc.bounds) || d > drawDist) {
+            const float d = distance(gc.bounds.center(), v.pos) - gc.bounds.extents().length();
+            if (!v.frustum.intersects(gc.bounds) || d > v.drawDist) {
                 stats->batchesCulled += static_cast<int>(gc.batches.size());
                 continue;
             }
             for (const GpuBatch& b : gc.batches) {
-                if (!frustum.intersects(b.bounds)) {
+                if (!v.frustum.intersects(b.bounds)) {
                     ++stats->batchesCulled;
                     continue;
                 }
                 ++stats->batchesDrawn;
-                // Only the pieces in view, in runs of neighbours; each run
-                // takes its place in the near-to-far order.
                 size_t k = 0;
                 while (k < b.pieces.size()) {
-                    if (!pieceVisible(b.pieces[k], frustum, camPos, drawDist)) {
+                    if (!pieceVisible(b.pieces[k], v.frustum, v.pos, v.drawDist)) {
                         ++k;
                         continue;
                     }
@@ -365,16 +389,19 @@ struct GlRenderer::Impl {
                     uint32_t end = first + b.pieces[k].count;
                     ++k;
                     while (k < b.pieces.size() && b.pieces[k].first == end &&
-                           pieceVisible(b.pieces[k], frustum, camPos, drawDist)) {
+                           pieceVisible(b.pieces[k], v.frustum, v.pos, v.drawDist)) {
                         end += b.pieces[k].count;
                         runBounds.add(b.pieces[k].bounds);
                         ++k;
                     }
-                    const float d = std::max(0.f, distance(runBounds.center(), camPos) - runBounds.extents().length());
-                    solids.push_back({b.look.drawOrder, d, nullptr, &b, first, end - first});
+                    const float rd = std::max(0.f, distance(runBounds.center(), v.pos) - runBounds.extents().length());
+                    solids.push_back({b.look.drawOrder, rd, nullptr, &b, first, end - first});
                 }
             }
         }
+    }
+
+    void drawSolids(CullState& cs) {
         std::sort(solids.begin(), solids.end(), [](const SolidDraw& a, const SolidDraw& b) {
             return a.order != b.order ? a.order < b.order : a.dist < b.dist;
         });
@@ -392,18 +419,15 @@ struct GlRenderer::Impl {
                 current = &p;
             }
             if (d.item) {
-                drawItem(p, *d.item, cullOn, cwFront);
+                drawItem(p, *d.item, cs);
                 continue;
             }
             const GpuBatch& b = *d.batch;
-            if (!cwFront) {
-                cwFront = true;
-                glFrontFace(GL_CW);
-            }
+            cs.setClockwise(true);
             glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, ident.m.data());
             glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, identN.data());
             glUniform4f(p["uColor"], 1, 1, 1, 1);
-            applyLook(p, b.look.unlit, b.look.doubleSided, b.look.specular, cullOn);
+            applyLook(p, b.look.unlit, b.look.doubleSided, b.look.specular, cs);
             glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
             glBindVertexArray(b.vao);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
@@ -412,27 +436,50 @@ struct GlRenderer::Impl {
             stats->triangles += static_cast<int>(d.count) / 3;
         }
         glVertexAttrib4f(3, 1, 1, 1, 1);
+    }
 
-        // The sky fills what is left, on the far plane.
-        if (light.sky && !cam.orthographic) drawSky(*light.sky, proj, camRot, light);
-
-        // Transparent things, far first, without writing depth.
-        if (!transparent.empty()) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            std::sort(transparent.begin(), transparent.end(),
-                      [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-            for (const DrawItem& it : transparent) {
-                Program& p = programFor(false, it.material->specular, usesTexture(it.material->mainTexture));
-                glUseProgram(p.id);
-                drawItem(p, it, cullOn, cwFront);
-            }
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
+    // Transparent things, far first, without writing depth.
+    void drawTransparent(CullState& cs) {
+        if (transparent.empty()) return;
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        std::sort(transparent.begin(), transparent.end(),
+                  [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+        for (const DrawItem& it : transparent) {
+            Program& p = programFor(false, it.material->specular, usesTexture(it.material->mainTexture));
+            glUseProgram(p.id);
+            drawItem(p, it, cs);
         }
-        if (!cwFront) glFrontFace(GL_CW);
-        if (particles) drawParticles(viewProj, camPos, camRot, light, fog, frustum);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void drawCamera(const Camera& cam, int w, int h, const Lighting& light, const std::vector<Placed>& dynamics) {
+        CameraView v = setViewportAndClear(cam, w, h, light);
+        setCameraMatrices(cam, light, v);
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        CullState cs;
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glVertexAttrib4f(3, 1, 1, 1, 1);
+
+        solids.clear();
+        gatherDynamicItems(cam, v, dynamics);
+        gatherStaticRuns(v);
+        drawSolids(cs);
+        // The sky fills what is left, on the far plane.
+        if (light.sky && !cam.orthographic) {
+            drawSky(*light.sky, v.proj, v.rot, light);
+            cs.cullOn = true;  // the sky leaves culling on
+        }
+        drawTransparent(cs);
+        cs.setClockwise(true);
+        if (particles) drawParticles(v.viewProj, v.pos, v.rot, light, v.fog, v.frustum);
         glDisable(GL_SCISSOR_TEST);
     }
 
