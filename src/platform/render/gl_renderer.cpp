@@ -472,6 +472,9 @@ struct GlRenderer::Impl {
         gatherDynamicItems(cam, v, dynamics);
         gatherStaticRuns(v);
         drawSolids(cs);
+        // The software rasteriser starts on what it has while the rest is
+        // sent: without a flush its threads would wait for the whole frame.
+        glFlush();
         // The sky fills what is left, on the far plane.
         if (light.sky && !cam.orthographic) {
             drawSky(*light.sky, v.proj, v.rot, light);
@@ -658,6 +661,7 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     }
     for (Camera* c : cams) im.drawCamera(*c, vw, vh, light, dynamics);
     stats_.cameras = static_cast<int>(cams.size());
+    glFlush();  // the 3D view goes on being drawn while the canvas is sent
     if (scaled) {
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, im.viewFbo);
