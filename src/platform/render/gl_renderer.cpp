@@ -57,16 +57,20 @@ struct Lighting {
 struct GlRenderer::Impl {
     bool gles = false;
     // The lit shader in three builds: matte, glossy, and cut out (which
-    // discards, and so must not slow down the others).
-    Program lit, litPlain, litGloss, litGlossPlain, litCutout, sky, particle, ui;
+    // discards, and so must not slow down the others); the matte and cut-out
+    // ones also with a texture array (static batches of many pictures).
+    Program lit, litPlain, litGloss, litGlossPlain, litCutout, litLayered, litCutoutLayered, sky, particle, ui;
 
     // Plain: no texture to fetch (a software rasteriser spends as much on
     // one fetch as on all the rest of a pixel).
-    Program& programFor(bool cutout, float specular, bool textured) {
+    Program& programFor(bool cutout, float specular, bool textured, bool layered = false) {
+        if (layered) return cutout ? litCutoutLayered : litLayered;
         if (cutout) return litCutout;
         if (specular > 0) return textured ? litGloss : litGlossPlain;
         return textured ? lit : litPlain;
     }
+    Program* const litPrograms[7] = {&litCutout, &litGloss,   &litGlossPlain,   &litPlain,
+                                     &lit,       &litLayered, &litCutoutLayered};
     GpuCache cache;
     GLuint particleTex = 0, skyFallbackTex = 0;
     GpuMesh skyDome;
@@ -118,7 +122,9 @@ struct GlRenderer::Impl {
         GLuint vaos[] = {dynVao, uiVao}, vbos[] = {dynVbo, uiVbo};
         glDeleteVertexArrays(2, vaos);
         glDeleteBuffers(2, vbos);
-        for (Program* p : {&lit, &litPlain, &litGloss, &litGlossPlain, &litCutout, &sky, &particle, &ui})
+        for (Program* p : litPrograms)
+            if (p->id) glDeleteProgram(p->id);
+        for (Program* p : {&sky, &particle, &ui})
             if (p->id) glDeleteProgram(p->id);
     }
 
@@ -140,6 +146,11 @@ struct GlRenderer::Impl {
             return false;
         if (!buildProgram(litCutout, gles, shaders::kLitVertex, shaders::kLitFragment, err,
                           "#define CUTOUT 1\n#define GLOSS 1\n"))
+            return false;
+        if (!buildProgram(litLayered, gles, shaders::kLitVertex, shaders::kLitFragment, err, "#define LAYERED 1\n"))
+            return false;
+        if (!buildProgram(litCutoutLayered, gles, shaders::kLitVertex, shaders::kLitFragment, err,
+                          "#define CUTOUT 1\n#define GLOSS 1\n#define LAYERED 1\n"))
             return false;
         if (!buildProgram(sky, gles, shaders::kSkyVertex, shaders::kSkyFragment, err)) return false;
         if (!buildProgram(particle, gles, shaders::kParticleVertex, shaders::kParticleFragment, err)) return false;
@@ -327,8 +338,7 @@ struct GlRenderer::Impl {
         v.fog = !cam.orthographic;
         // Past the end of the fog everything is fog colour: not worth drawing.
         v.drawDist = std::min(v.fog ? light.fogEnd * 1.02f : 1e30f, drawDistance);
-        for (Program* p : {&litCutout, &litGloss, &litGlossPlain, &litPlain, &lit})
-            setCommonUniforms(*p, v.viewProj, v.pos, light, v.fog);
+        for (Program* p : litPrograms) setCommonUniforms(*p, v.viewProj, v.pos, light, v.fog);
     }
 
     // The moving renderers this camera sees, sorted into opaque, cut-out and
@@ -411,9 +421,10 @@ struct GlRenderer::Impl {
         for (const SolidDraw& d : solids) {
             const bool isCutout = d.item ? d.item->material->alphaCutout : d.batch->look.cutout;
             const float gloss = d.item ? d.item->material->specular : d.batch->look.specular;
+            const bool layered = d.batch && d.batch->look.layered();
             const bool textured =
-                d.item ? usesTexture(d.item->material->mainTexture) : usesTexture(d.batch->look.texture);
-            Program& p = programFor(isCutout, gloss, textured);
+                d.item ? usesTexture(d.item->material->mainTexture) : layered || usesTexture(d.batch->look.texture);
+            Program& p = programFor(isCutout, gloss, textured, layered);
             if (&p != current) {
                 glUseProgram(p.id);
                 current = &p;
@@ -428,7 +439,8 @@ struct GlRenderer::Impl {
             glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, identN.data());
             glUniform4f(p["uColor"], 1, 1, 1, 1);
             applyLook(p, b.look.unlit, b.look.doubleSided, b.look.specular, cs);
-            glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
+            if (layered) glBindTexture(GL_TEXTURE_2D_ARRAY, b.layers);
+            else glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
             glBindVertexArray(b.vao);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(size_t(d.first) * 4));

@@ -1,6 +1,8 @@
 #include "platform/render/gpu_cache.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/render/renderer_components.h"
@@ -31,6 +33,19 @@ struct Vertex {
     float p[3], n[3], uv[2];
     uint8_t c[4];
 };
+
+// An image's rows bottom-up, so that v = 0 is the picture's bottom edge, as
+// mesh texture coordinates expect.
+std::vector<uint8_t> rowsBottomUp(const Image& img) {
+    std::vector<uint8_t> flipped(img.rgba.size());
+    const size_t row = static_cast<size_t>(img.width) * 4;
+    for (int y = 0; y < img.height; ++y) std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
+    return flipped;
+}
+
+bool hasPixels(const Image& t) {
+    return t.width > 0 && t.height > 0 && t.rgba.size() == static_cast<size_t>(t.width) * t.height * 4;
+}
 
 uint8_t unorm(float v) { return static_cast<uint8_t>(std::lround(clampf(v, 0.f, 1.f) * 255.f)); }
 
@@ -100,6 +115,7 @@ GpuCache::~GpuCache() {
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     for (auto& [k, c] : cells_)
         for (auto& b : c.batches) b.release();
+    for (auto& a : arrays_) glDeleteTextures(1, &a.id);
     glDeleteTextures(1, &white_);
 }
 
@@ -113,11 +129,7 @@ GLuint GpuCache::uploadImage(const Image& img, GLuint existing) {
     GLuint id = existing;
     if (!id) glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    // Rows go bottom-up so that v = 0 is the picture's bottom edge, as
-    // mesh texture coordinates expect.
-    std::vector<uint8_t> flipped(img.rgba.size());
-    const size_t row = static_cast<size_t>(img.width) * 4;
-    for (int y = 0; y < img.height; ++y) std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
+    const std::vector<uint8_t> flipped = rowsBottomUp(img);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     glGenerateMipmap(GL_TEXTURE_2D);
@@ -132,8 +144,7 @@ GLuint GpuCache::uploadImage(const Image& img, GLuint existing) {
 
 GLuint GpuCache::texture(const Texture& t) {
     if (t) t->painted();
-    if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() != static_cast<size_t>(t->width) * t->height * 4)
-        return white_;
+    if (!t || !hasPixels(*t)) return white_;
     auto it = textures_.find(t.get());
     if (it != textures_.end()) {
         GpuTexture& g = it->second;
@@ -153,6 +164,88 @@ GLuint GpuCache::texture(const Texture& t) {
     g.id = uploadImage(*t, 0);
     textures_.emplace(t.get(), g);
     return g.id;
+}
+
+void GpuCache::uploadLayer(TextureArray& a, int layer, const Image& img) {
+    glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (hasPixels(img) && img.width == a.w && img.height == a.h) {
+        const std::vector<uint8_t> rows = rowsBottomUp(img);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, a.w, a.h, 1, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    } else {
+        // A picture without pixels draws white, as a lone texture would.
+        const std::vector<uint8_t> white(static_cast<size_t>(a.w) * a.h * 4, 255);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, a.w, a.h, 1, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    }
+}
+
+int GpuCache::arrayLayer(const Texture& t) {
+    if (!t || t->width <= 0 || t->height <= 0) return 0;
+    t->painted();
+    auto ai = std::find_if(arrays_.begin(), arrays_.end(),
+                           [&](const TextureArray& a) { return a.w == t->width && a.h == t->height; });
+    if (ai == arrays_.end()) {
+        arrays_.push_back({});
+        ai = arrays_.end() - 1;
+        ai->w = t->width;
+        ai->h = t->height;
+        glGenTextures(1, &ai->id);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, ai->id);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    TextureArray& a = *ai;
+    int free = -1;
+    for (size_t i = 0; i < a.layers.size(); ++i) {
+        const Texture held = a.layers[i].owner.lock();
+        if (held == t) return static_cast<int>(i);
+        if (!held && free < 0) free = static_cast<int>(i);
+    }
+    if (free < 0) {
+        free = static_cast<int>(a.layers.size());
+        a.layers.push_back({});
+    }
+    a.layers[size_t(free)] = {t, t->version};
+    if (static_cast<int>(a.layers.size()) > a.capacity) {
+        // More room: the array is made again and every picture goes back in.
+        a.capacity = std::max(8, a.capacity * 2);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, a.w, a.h, a.capacity, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        for (size_t i = 0; i < a.layers.size(); ++i)
+            if (const Texture held = a.layers[i].owner.lock()) uploadLayer(a, static_cast<int>(i), *held);
+    } else {
+        uploadLayer(a, free, *t);
+    }
+    glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    ++counts_.texturesUploaded;
+    return free;
+}
+
+void GpuCache::refreshArray(TextureArray& a) {
+    bool changed = false;
+    for (size_t i = 0; i < a.layers.size(); ++i) {
+        const Texture t = a.layers[i].owner.lock();
+        if (!t) continue;
+        t->painted();
+        if (t->version == a.layers[i].version) continue;
+        a.layers[i].version = t->version;
+        uploadLayer(a, static_cast<int>(i), *t);
+        changed = true;
+    }
+    if (changed) {
+        glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
+        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+        ++counts_.texturesUploaded;
+    }
+}
+
+GLuint GpuCache::textureArray(int w, int h) {
+    for (TextureArray& a : arrays_)
+        if (a.w == w && a.h == h) return a.id;
+    return 0;
 }
 
 void GpuCache::uploadMesh(GpuMesh& g, const Mesh& m) {
@@ -230,12 +323,26 @@ void GpuCache::uploadCell(GpuCell& gc, const BatchCell& cell) {
         g.bounds = b.bounds;
         g.pieces = b.pieces;
         g.count = static_cast<GLsizei>(b.indices.size());
+        const std::vector<BatchVertex>* verts = &b.vertices;
+        std::vector<BatchVertex> renumbered;
+        if (b.look.layered()) {
+            // The batch's own layer numbers become those of the shared array.
+            std::vector<float> layerOf;
+            for (const Texture& t : b.layers) layerOf.push_back(static_cast<float>(arrayLayer(t)));
+            renumbered = b.vertices;
+            for (BatchVertex& v : renumbered) {
+                const size_t i = static_cast<size_t>(v.layer);
+                v.layer = i < layerOf.size() ? layerOf[i] : 0.f;
+            }
+            verts = &renumbered;
+            g.layers = textureArray(b.look.layerW, b.look.layerH);
+        }
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(BatchVertex)),
-                     b.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts->size() * sizeof(BatchVertex)), verts->data(),
+                     GL_STATIC_DRAW);
         glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * 4), b.indices.data(),
@@ -249,6 +356,8 @@ void GpuCache::uploadCell(GpuCell& gc, const BatchCell& cell) {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(24));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, reinterpret_cast<void*>(32));
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(BatchVertex, layer)));
         glBindVertexArray(0);
         gc.batches.push_back(g);
     }
@@ -271,6 +380,7 @@ void GpuCache::syncBatches(const std::vector<MeshRenderer*>& renderers) {
             ++it;
         }
     }
+    for (TextureArray& a : arrays_) refreshArray(a);
 }
 
 void GpuCache::purge() {

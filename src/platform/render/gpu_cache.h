@@ -55,6 +55,7 @@ struct GpuTexture {
 
 struct GpuBatch {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint layers = 0;  // the texture array of a layered look
     GLsizei count = 0;
     BatchLook look;
     Aabb bounds;
@@ -82,6 +83,12 @@ public:
     // The GPU copy of a mesh; nullptr for none or an empty one.
     const GpuMesh* mesh(const MeshPtr& m);
 
+    // The texture array holding the pictures of one size, with the pictures
+    // that changed since uploaded again.
+    GLuint textureArray(int w, int h);
+    // The layer of a picture in the array of its size, given one when new.
+    int arrayLayer(const Texture& t);
+
     // A texture of the renderer's own (the caller deletes it).
     GLuint uploadImage(const Image& img, GLuint existing = 0);
     void uploadMesh(GpuMesh& g, const Mesh& m);
@@ -101,10 +108,26 @@ public:
 private:
     void uploadCell(GpuCell& gc, const BatchCell& cell);
 
+    // Pictures of one size as the layers of one array texture. A layer keeps
+    // its number while its picture lives (the cells' vertices hold it); the
+    // layers of pictures gone are given to new ones.
+    struct TextureArray {
+        GLuint id = 0;
+        int w = 0, h = 0, capacity = 0;
+        struct Layer {
+            std::weak_ptr<Image> owner;
+            uint64_t version = 0;
+        };
+        std::vector<Layer> layers;
+    };
+    void uploadLayer(TextureArray& a, int layer, const Image& img);
+    void refreshArray(TextureArray& a);
+
     GLuint white_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Image*, GpuTexture> textures_;
     std::unordered_map<int64_t, GpuCell> cells_;
+    std::vector<TextureArray> arrays_;  // one per picture size
     StaticBatcher batcher_;
     Counts counts_;
 };
