@@ -128,11 +128,6 @@ struct GlRenderer::Impl {
             if (p->id) glDeleteProgram(p->id);
     }
 
-    // --------------------------------------------------------- uploads
-    static bool pieceVisible(const BatchPiece& p, const Frustum& f, Vec3 camPos, float drawDist) {
-        return f.intersects(p.bounds) && distance(p.bounds.center(), camPos) - p.bounds.extents().length() <= drawDist;
-    }
-
     // ------------------------------------------------------- set-up
     bool init(bool useGles, std::string* err) {
         gles = useGles;
@@ -288,6 +283,23 @@ struct GlRenderer::Impl {
         Frustum frustum;
         bool fog = true;
         float drawDist = 1e30f;
+        bool orthographic = false;
+        // Pixels a metre covers: at a metre's distance through a perspective
+        // camera, anywhere through an orthographic one.
+        float pixelsPerMetre = 1;
+
+        // Whether a box would cover less than about a pixel and a half: not
+        // worth its triangles (far lamp posts and bins, the minimap's props).
+        bool tooSmall(const Aabb& b) const {
+            constexpr float kMinRadiusPixels = 0.75f;
+            const float r = b.extents().length() * pixelsPerMetre;
+            if (orthographic) return r < kMinRadiusPixels;
+            return r < kMinRadiusPixels * distance(b.center(), pos);
+        }
+        bool pieceVisible(const BatchPiece& p) const {
+            return frustum.intersects(p.bounds) &&
+                   distance(p.bounds.center(), pos) - p.bounds.extents().length() <= drawDist && !tooSmall(p.bounds);
+        }
     };
 
     // Solid things in draw order, near first within it, so the depth test
@@ -336,6 +348,10 @@ struct GlRenderer::Impl {
         v.viewProj = v.proj * viewMatrix(v.pos, v.rot);
         v.frustum = Frustum::fromViewProjection(v.viewProj);
         v.fog = !cam.orthographic;
+        v.orthographic = cam.orthographic;
+        v.pixelsPerMetre = cam.orthographic
+                               ? v.h / (2 * std::max(cam.orthographicSize, 1e-3f))
+                               : v.h / (2 * std::tan(clampf(cam.fieldOfView, 1, 179) * 0.5f * 3.14159265f / 180.f));
         // Past the end of the fog everything is fog colour: not worth drawing.
         v.drawDist = std::min(v.fog ? light.fogEnd * 1.02f : 1e30f, drawDistance);
         for (Program* p : litPrograms) setCommonUniforms(*p, v.viewProj, v.pos, light, v.fog);
@@ -354,7 +370,7 @@ struct GlRenderer::Impl {
             if (!(cam.cullingMask & (1u << (r->layer & 31)))) continue;
             const Aabb& wb = pl.bounds;
             const float dist = distance(wb.center(), v.pos);
-            if (!v.frustum.intersects(wb) || dist - wb.extents().length() > v.drawDist) {
+            if (!v.frustum.intersects(wb) || dist - wb.extents().length() > v.drawDist || v.tooSmall(wb)) {
                 ++stats->renderersCulled;
                 continue;
             }
@@ -390,7 +406,7 @@ struct GlRenderer::Impl {
                 ++stats->batchesDrawn;
                 size_t k = 0;
                 while (k < b.pieces.size()) {
-                    if (!pieceVisible(b.pieces[k], v.frustum, v.pos, v.drawDist)) {
+                    if (!v.pieceVisible(b.pieces[k])) {
                         ++k;
                         continue;
                     }
@@ -398,8 +414,7 @@ struct GlRenderer::Impl {
                     const uint32_t first = b.pieces[k].first;
                     uint32_t end = first + b.pieces[k].count;
                     ++k;
-                    while (k < b.pieces.size() && b.pieces[k].first == end &&
-                           pieceVisible(b.pieces[k], v.frustum, v.pos, v.drawDist)) {
+                    while (k < b.pieces.size() && b.pieces[k].first == end && v.pieceVisible(b.pieces[k])) {
                         end += b.pieces[k].count;
                         runBounds.add(b.pieces[k].bounds);
                         ++k;
