@@ -204,13 +204,20 @@ int GpuCache::arrayLayer(const Texture& t) {
         if (!held && free < 0) free = static_cast<int>(i);
     }
     if (free < 0) {
+        // GL promises at least 256 layers; a city has a few dozen pictures
+        // of a size. Past the limit a picture shows the first one instead.
+        GLint most = 256;
+        glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &most);
+        if (static_cast<GLint>(a.layers.size()) >= most) return 0;
         free = static_cast<int>(a.layers.size());
         a.layers.push_back({});
     }
     a.layers[size_t(free)] = {t, t->version};
     if (static_cast<int>(a.layers.size()) > a.capacity) {
         // More room: the array is made again and every picture goes back in.
-        a.capacity = std::max(8, a.capacity * 2);
+        GLint most = 256;
+        glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &most);
+        a.capacity = std::min(std::max(8, a.capacity * 2), static_cast<int>(most));
         glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
         glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, a.w, a.h, a.capacity, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         for (size_t i = 0; i < a.layers.size(); ++i)
