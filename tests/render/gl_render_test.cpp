@@ -358,6 +358,24 @@ TEST_F(GlRenderTest, CanvasQuadsGoOverTheScene) {
     EXPECT_TRUE(looksLike(at(img, 80, 10), {255, 128, 0}, 3));
     EXPECT_TRUE(looksLike(at(img, 10, kH - 5), {0, 0, 255}, 2)) << "the scene below the canvas";
     EXPECT_EQ(renderer_->stats().uiQuads, 2);
+
+    // Glyphs added to the atlas (same size, new version) show at once: the
+    // canvas's pictures are updated in place.
+    glyphs->pixel(1, 0)[3] = 255;
+    ++glyphs->version;
+    ui.quads[1].u0 = 0.6f, ui.quads[1].u1 = 0.9f;  // the texel just covered
+    const Image again = draw(&ui);
+    EXPECT_TRUE(looksLike(at(again, 80, 10), {255, 128, 0}, 3));
+    EXPECT_EQ(renderer_->stats().texturesUploaded, 1);
+    // A bigger atlas is a new picture of another size.
+    glyphs->width = 4;
+    glyphs->rgba.assign(4 * 1 * 4, 0);
+    glyphs->pixel(3, 0)[3] = 255;
+    ++glyphs->version;
+    ui.quads[1].u0 = 0.8f, ui.quads[1].u1 = 0.95f;
+    EXPECT_TRUE(looksLike(at(draw(&ui), 80, 10), {255, 128, 0}, 3));
+    ui.quads[1].u0 = 0.05f, ui.quads[1].u1 = 0.2f;  // cleared
+    EXPECT_TRUE(looksLike(at(draw(&ui), 80, 10), {0, 0, 255}, 3));
 }
 
 TEST_F(GlRenderTest, AtARenderScaleTheSceneIsDrawnSmallerAndTheCanvasStaysSharp) {

@@ -610,7 +610,7 @@ struct GlRenderer::Impl {
             while (end < list.quads.size() && list.quads[end].texture == first.texture &&
                    list.quads[end].alphaTexture == first.alphaTexture)
                 ++end;
-            glBindTexture(GL_TEXTURE_2D, texture(first.texture));
+            glBindTexture(GL_TEXTURE_2D, cache.texture(first.texture, false));
             glUniform1f(ui["uAlphaOnly"], first.alphaTexture ? 1.f : 0.f);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((end - start) * 6));
             ++stats->drawCalls;

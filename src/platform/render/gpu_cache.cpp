@@ -125,15 +125,15 @@ GpuCache::Counts GpuCache::takeCounts() {
     return c;
 }
 
-GLuint GpuCache::uploadImage(const Image& img, GLuint existing) {
+GLuint GpuCache::uploadImage(const Image& img, GLuint existing, bool mipmaps) {
     GLuint id = existing;
     if (!id) glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     const std::vector<uint8_t> flipped = rowsBottomUp(img);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -142,27 +142,35 @@ GLuint GpuCache::uploadImage(const Image& img, GLuint existing) {
     return id;
 }
 
-GLuint GpuCache::texture(const Texture& t) {
+void GpuCache::upload(GpuTexture& g, const Image& img) {
+    if (!g.mipmaps && g.id && g.width == img.width && g.height == img.height) {
+        // In place: no new storage, no levels to make again.
+        const std::vector<uint8_t> flipped = rowsBottomUp(img);
+        glBindTexture(GL_TEXTURE_2D, g.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        ++counts_.texturesUploaded;
+        return;
+    }
+    g.id = uploadImage(img, g.id, g.mipmaps);
+    g.width = img.width;
+    g.height = img.height;
+}
+
+GLuint GpuCache::texture(const Texture& t, bool mipmaps) {
     if (t) t->painted();
     if (!t || !hasPixels(*t)) return white_;
-    auto it = textures_.find(t.get());
-    if (it != textures_.end()) {
-        GpuTexture& g = it->second;
-        if (g.owner.expired() || g.owner.lock() != t) {  // an old image's address, reused
-            g.owner = t;
-            g.version = t->version;
-            g.id = uploadImage(*t, g.id);
-        } else if (g.version != t->version) {
-            g.version = t->version;
-            g.id = uploadImage(*t, g.id);
-        }
+    auto [it, fresh] = textures_.try_emplace(t.get());
+    GpuTexture& g = it->second;
+    if (fresh) {
+        g.mipmaps = mipmaps;
+    } else if (!g.owner.expired() && g.owner.lock() == t && g.version == t->version) {
         return g.id;
     }
-    GpuTexture g;
+    // New, changed, or an old image's address reused.
     g.owner = t;
     g.version = t->version;
-    g.id = uploadImage(*t, 0);
-    textures_.emplace(t.get(), g);
+    upload(g, *t);
     return g.id;
 }
 

@@ -50,6 +50,8 @@ struct GpuMesh {
 struct GpuTexture {
     GLuint id = 0;
     uint64_t version = 0;
+    int width = 0, height = 0;
+    bool mipmaps = true;
     std::weak_ptr<Image> owner;
 };
 
@@ -78,7 +80,11 @@ public:
     GpuCache& operator=(const GpuCache&) = delete;
 
     // The texture of an image (a plain white one for none or a broken one).
-    GLuint texture(const Texture& t);
+    // Without `mipmaps` (the canvas's pictures, drawn at their own size, and
+    // its glyph atlas, which grows while texts appear) a changed picture goes
+    // up in place, without the smaller levels made again. The first use of a
+    // picture decides.
+    GLuint texture(const Texture& t, bool mipmaps = true);
     static bool usesTexture(const Texture& t) { return t && t->width > 0 && t->height > 0; }
     // The GPU copy of a mesh; nullptr for none or an empty one.
     const GpuMesh* mesh(const MeshPtr& m);
@@ -90,7 +96,7 @@ public:
     int arrayLayer(const Texture& t);
 
     // A texture of the renderer's own (the caller deletes it).
-    GLuint uploadImage(const Image& img, GLuint existing = 0);
+    GLuint uploadImage(const Image& img, GLuint existing = 0, bool mipmaps = true);
     void uploadMesh(GpuMesh& g, const Mesh& m);
 
     // Brings the static batches up to date with the renderers given.
@@ -106,6 +112,7 @@ public:
     Counts takeCounts();
 
 private:
+    void upload(GpuTexture& g, const Image& img);
     void uploadCell(GpuCell& gc, const BatchCell& cell);
 
     // Pictures of one size as the layers of one array texture. A layer keeps
