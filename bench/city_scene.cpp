@@ -199,6 +199,7 @@ void windowFrames(benchmark::State& state, const char* scene) {
     state.counters["draws"] = st.drawCalls;
     state.counters["dynamic"] = st.renderersDrawn;
     state.counters["batches"] = st.batchesDrawn;
+    state.counters["triangles"] = st.triangles;
 }
 void BM_CityWindowFrame(benchmark::State& state) { windowFrames(state, "freeride1"); }
 BENCHMARK(BM_CityWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);

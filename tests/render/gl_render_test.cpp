@@ -249,6 +249,46 @@ TEST_F(GlRenderTest, WhatNoCameraSeesIsCulledAndStaticCityIsDrawnInFewCalls) {
     EXPECT_GT(st.triangles, 100 * 12);
 }
 
+TEST_F(GlRenderTest, StaticBoxesOfOneBatchEachShowTheirOwnPicture) {
+    camera({48, 0, -6}, {0, 0, 0});  // in the middle of one batching cell
+    // Three pictures of one size become layers of one texture array, a
+    // fourth of another size goes in an array of its own; each box must
+    // still show its own, also after a picture is painted again.
+    struct Case {
+        float x;
+        Rgb colour;
+        int size;
+    };
+    const Case cases[] = {
+        {-3, {220, 30, 30}, 4}, {-1, {30, 200, 40}, 4}, {1, {40, 40, 210}, 4}, {3, {230, 200, 40}, 8}};
+    std::vector<Texture> pictures;
+    for (const Case& c : cases) {
+        auto t = std::make_shared<Image>(c.size, c.size, "layer");
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                uint8_t* p = t->pixel(x, y);
+                p[0] = uint8_t(c.colour.r), p[1] = uint8_t(c.colour.g), p[2] = uint8_t(c.colour.b), p[3] = 255;
+            }
+        pictures.push_back(t);
+        box({48 + c.x, 0, 0}, unlit(t), true);
+    }
+    // The boxes' fronts are 5.5 m from the camera, which sees 60 degrees up and down.
+    auto column = [](float x) {
+        return int(std::lround(kW / 2 + x / 5.5f * kH / 2 / std::tan(30.f * 3.14159265f / 180)));
+    };
+    Image img = draw();
+    EXPECT_EQ(renderer_->stats().drawCalls, 2) << "one batch per picture size";
+    for (const Case& c : cases) EXPECT_TRUE(looksLike(at(img, column(c.x), kH / 2), c.colour)) << "box at x " << c.x;
+
+    // The green picture painted white: that layer alone changes.
+    for (size_t i = 0; i < pictures[1]->rgba.size(); ++i) pictures[1]->rgba[i] = 255;
+    ++pictures[1]->version;
+    img = draw();
+    EXPECT_TRUE(looksLike(at(img, column(-1), kH / 2), {255, 255, 255}));
+    EXPECT_TRUE(looksLike(at(img, column(-3), kH / 2), cases[0].colour));
+    EXPECT_TRUE(looksLike(at(img, column(1), kH / 2), cases[2].colour));
+}
+
 TEST_F(GlRenderTest, CamerasDrawByDepthIntoTheirViewports) {
     Camera& main = camera({0, 0, -3}, {0, 0, 0});
     main.background = {0.9f, 0.1f, 0.1f, 1};
@@ -318,6 +358,24 @@ TEST_F(GlRenderTest, CanvasQuadsGoOverTheScene) {
     EXPECT_TRUE(looksLike(at(img, 80, 10), {255, 128, 0}, 3));
     EXPECT_TRUE(looksLike(at(img, 10, kH - 5), {0, 0, 255}, 2)) << "the scene below the canvas";
     EXPECT_EQ(renderer_->stats().uiQuads, 2);
+
+    // Glyphs added to the atlas (same size, new version) show at once: the
+    // canvas's pictures are updated in place.
+    glyphs->pixel(1, 0)[3] = 255;
+    ++glyphs->version;
+    ui.quads[1].u0 = 0.6f, ui.quads[1].u1 = 0.9f;  // the texel just covered
+    const Image again = draw(&ui);
+    EXPECT_TRUE(looksLike(at(again, 80, 10), {255, 128, 0}, 3));
+    EXPECT_EQ(renderer_->stats().texturesUploaded, 1);
+    // A bigger atlas is a new picture of another size.
+    glyphs->width = 4;
+    glyphs->rgba.assign(4 * 1 * 4, 0);
+    glyphs->pixel(3, 0)[3] = 255;
+    ++glyphs->version;
+    ui.quads[1].u0 = 0.8f, ui.quads[1].u1 = 0.95f;
+    EXPECT_TRUE(looksLike(at(draw(&ui), 80, 10), {255, 128, 0}, 3));
+    ui.quads[1].u0 = 0.05f, ui.quads[1].u1 = 0.2f;  // cleared
+    EXPECT_TRUE(looksLike(at(draw(&ui), 80, 10), {0, 0, 255}, 3));
 }
 
 TEST_F(GlRenderTest, AtARenderScaleTheSceneIsDrawnSmallerAndTheCanvasStaysSharp) {

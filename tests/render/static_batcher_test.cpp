@@ -2,6 +2,8 @@
 // batches per cell, and the batches follow every change of what they hold.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/render/mesh_builder.h"
 #include "platform/render/render_registry.h"
 #include "platform/render/static_batcher.h"
@@ -52,16 +54,56 @@ struct BatcherFixture : ::testing::Test {
 TEST_F(BatcherFixture, ACityGridMergesIntoAFewBatchesPerCell) {
     const Texture brick = std::make_shared<Image>(2, 2, "brick");
     const Texture glass = std::make_shared<Image>(2, 2, "glass");
-    // 40 x 40 boxes, 10 m apart: a 400 m square, two looks.
+    // 40 x 40 boxes, 10 m apart: a 400 m square, two pictures of one size.
     for (int x = 0; x < 40; ++x)
         for (int z = 0; z < 40; ++z) staticBox({x * 10.f + 5, 0, z * 10.f + 5}, (x + z) % 2 ? brick : glass);
     update();
     EXPECT_EQ(batcher.cells().size(), 16u);  // 100 m cells
-    EXPECT_EQ(batches(), 32u);               // two looks per cell
+    EXPECT_EQ(batches(), 16u);               // the two pictures are layers of one look
     EXPECT_EQ(triangles(), 1600u * 12u);     // every box's twelve triangles, once
     for (const auto& [k, c] : batcher.cells()) {
         ASSERT_TRUE(c.bounds.valid);
         EXPECT_LE(c.bounds.max.x - c.bounds.min.x, 101.f);
+        ASSERT_EQ(c.batches.size(), 1u);
+        EXPECT_EQ(c.batches[0].layers.size(), 2u);
+    }
+}
+
+TEST_F(BatcherFixture, EveryVertexNamesThePictureOfItsOwnMaterial) {
+    const Texture brick = std::make_shared<Image>(8, 8, "brick");
+    const Texture glass = std::make_shared<Image>(8, 8, "glass");
+    const Texture big = std::make_shared<Image>(16, 16, "big");
+    struct Case {
+        Vec3 at;
+        Texture tex;
+        float specular;
+    };
+    // One cell: two pictures of a size, one of another size, a glossy one
+    // and one without a picture.
+    const Case cases[] = {{{10, 0, 10}, brick, 0}, {{20, 0, 10}, glass, 0},    {{30, 0, 10}, brick, 0},
+                          {{40, 0, 10}, big, 0},   {{50, 0, 10}, glass, 0.5f}, {{60, 0, 10}, nullptr, 0}};
+    for (const Case& c : cases) staticBox(c.at, c.tex).materials[0].specular = c.specular;
+    update();
+    ASSERT_EQ(batcher.cells().size(), 1u);
+    const BatchCell& cell = batcher.cells().begin()->second;
+    EXPECT_EQ(cell.batches.size(), 4u) << "8x8 layers, 16x16 layers, glossy, plain";
+    for (const Case& c : cases) {
+        // The batch holding the box's vertices, and the picture they name.
+        const Batch* found = nullptr;
+        Texture named;
+        for (const Batch& b : cell.batches)
+            for (const BatchVertex& v : b.vertices)
+                if (std::abs(v.px - c.at.x) <= 0.5f + 1e-4f) {
+                    found = &b;
+                    named = b.look.layered() ? b.layers.at(size_t(v.layer)) : b.look.texture;
+                    if (named != c.tex) break;
+                }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(named, c.tex) << "box at x " << c.at.x;
+        EXPECT_EQ(found->look.layered(), c.tex && c.specular == 0) << "box at x " << c.at.x;
+        if (found->look.layered()) {
+            EXPECT_EQ(found->look.layerW, c.tex->width);
+        }
     }
 }
 

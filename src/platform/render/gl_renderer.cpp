@@ -65,8 +65,9 @@ constexpr double kStagingBudgetMs = 10;
 struct GlRenderer::Impl {
     bool gles = false;
     // The lit shader in three builds: matte, glossy, and cut out (which
-    // discards, and so must not slow down the others).
-    Program lit, litPlain, litGloss, litGlossPlain, litCutout, sky, particle, ui;
+    // discards, and so must not slow down the others); the matte and cut-out
+    // ones also with a texture array (static batches of many pictures).
+    Program lit, litPlain, litGloss, litGlossPlain, litCutout, litLayered, litCutoutLayered, sky, particle, ui;
     // How each is built. Only the canvas's program is built at once (every
     // screen draws it); the others on first use or in a quiet frame before
     // (warmUpProgram), each one a compile the first screens need not wait for.
@@ -96,11 +97,14 @@ struct GlRenderer::Impl {
 
     // Plain: no texture to fetch (a software rasteriser spends as much on
     // one fetch as on all the rest of a pixel).
-    Program& programFor(bool cutout, float specular, bool textured) {
+    Program& programFor(bool cutout, float specular, bool textured, bool layered = false) {
+        if (layered) return cutout ? litCutoutLayered : litLayered;
         if (cutout) return litCutout;
         if (specular > 0) return textured ? litGloss : litGlossPlain;
         return textured ? lit : litPlain;
     }
+    Program* const litPrograms[7] = {&litCutout, &litGloss,   &litGlossPlain,   &litPlain,
+                                     &lit,       &litLayered, &litCutoutLayered};
     GpuCache cache;
     StagedBatches staged;
 
@@ -189,13 +193,10 @@ struct GlRenderer::Impl {
         GLuint vaos[] = {dynVao, uiVao}, vbos[] = {dynVbo, uiVbo};
         glDeleteVertexArrays(2, vaos);
         glDeleteBuffers(2, vbos);
-        for (Program* p : {&lit, &litPlain, &litGloss, &litGlossPlain, &litCutout, &sky, &particle, &ui})
+        for (Program* p : litPrograms)
             if (p->id) glDeleteProgram(p->id);
-    }
-
-    // --------------------------------------------------------- uploads
-    static bool pieceVisible(const BatchPiece& p, const Frustum& f, Vec3 camPos, float drawDist) {
-        return f.intersects(p.bounds) && distance(p.bounds.center(), camPos) - p.bounds.extents().length() <= drawDist;
+        for (Program* p : {&sky, &particle, &ui})
+            if (p->id) glDeleteProgram(p->id);
     }
 
     // ------------------------------------------------------- set-up
@@ -205,11 +206,14 @@ struct GlRenderer::Impl {
         recipes = {
             {&ui, shaders::kUiVertex, shaders::kUiFragment, ""},
             {&litPlain, shaders::kLitVertex, shaders::kLitFragment, "#define PLAIN 1\n"},
+            {&litLayered, shaders::kLitVertex, shaders::kLitFragment, "#define LAYERED 1\n"},
             {&lit, shaders::kLitVertex, shaders::kLitFragment, ""},
             {&litGloss, shaders::kLitVertex, shaders::kLitFragment, "#define GLOSS 1\n"},
             {&litGlossPlain, shaders::kLitVertex, shaders::kLitFragment, "#define GLOSS 1\n#define PLAIN 1\n"},
             {&sky, shaders::kSkyVertex, shaders::kSkyFragment, ""},
             {&litCutout, shaders::kLitVertex, shaders::kLitFragment, "#define CUTOUT 1\n#define GLOSS 1\n"},
+            {&litCutoutLayered, shaders::kLitVertex, shaders::kLitFragment,
+             "#define CUTOUT 1\n#define GLOSS 1\n#define LAYERED 1\n"},
             {&particle, shaders::kParticleVertex, shaders::kParticleFragment, ""},
         };
         if (!buildProgram(ui, gles, shaders::kUiVertex, shaders::kUiFragment, err, "", programCache.get()))
@@ -298,29 +302,38 @@ struct GlRenderer::Impl {
         glUniform1i(p["uTex"], 0);
     }
 
-    void applyLook(Program& p, bool unlit, bool doubleSided, float specular, bool& cullOn) {
-        glUniform1f(p["uUnlit"], unlit ? 1.f : 0.f);
-        glUniform1f(p["uTwoSided"], doubleSided ? 1.f : 0.f);
-        glUniform1f(p["uSpecular"], specular);
-        if (doubleSided == cullOn) {
-            cullOn = !doubleSided;
+    // Face culling and winding as last set, so that draws change them only
+    // when they must.
+    struct CullState {
+        bool cullOn = true, cwFront = true;
+        void setCull(bool on) {
+            if (on == cullOn) return;
+            cullOn = on;
             if (cullOn) glEnable(GL_CULL_FACE);
             else glDisable(GL_CULL_FACE);
         }
+        void setClockwise(bool cw) {
+            if (cw == cwFront) return;
+            cwFront = cw;
+            glFrontFace(cwFront ? GL_CW : GL_CCW);
+        }
+    };
+
+    void applyLook(Program& p, bool unlit, bool doubleSided, float specular, CullState& cs) {
+        glUniform1f(p["uUnlit"], unlit ? 1.f : 0.f);
+        glUniform1f(p["uTwoSided"], doubleSided ? 1.f : 0.f);
+        glUniform1f(p["uSpecular"], specular);
+        cs.setCull(!doubleSided);
     }
 
-    void drawItem(Program& p, const DrawItem& it, bool& cullOn, bool& cwFront) {
+    void drawItem(Program& p, const DrawItem& it, CullState& cs) {
         const Material& m = *it.material;
         glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, it.model.m.data());
         const auto nm = it.model.normalMatrix();
         glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, nm.data());
         glUniform4f(p["uColor"], m.color.r, m.color.g, m.color.b, m.color.a);
-        applyLook(p, m.unlit, m.doubleSided, m.specular, cullOn);
-        const bool wantCw = !it.mirrored;
-        if (wantCw != cwFront) {
-            cwFront = wantCw;
-            glFrontFace(cwFront ? GL_CW : GL_CCW);
-        }
+        applyLook(p, m.unlit, m.doubleSided, m.specular, cs);
+        cs.setClockwise(!it.mirrored);
         glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture));
         glBindVertexArray(it.mesh->vao);
         const auto& r = it.mesh->submeshes[it.submesh];
@@ -329,114 +342,157 @@ struct GlRenderer::Impl {
         stats->triangles += r.count / 3;
     }
 
-    void drawCamera(const Camera& cam, int w, int h, const Lighting& light, const std::vector<Placed>& dynamics) {
-        const int vx = static_cast<int>(std::lround(cam.viewportX * w));
-        const int vy = static_cast<int>(std::lround(cam.viewportY * h));
-        const int vw = std::max(1, static_cast<int>(std::lround(cam.viewportW * w)));
-        const int vh = std::max(1, static_cast<int>(std::lround(cam.viewportH * h)));
-        glViewport(vx, vy, vw, vh);
+    // What one camera sees this frame.
+    struct CameraView {
+        int x = 0, y = 0, w = 1, h = 1;  // viewport in pixels of the 3D view
+        Vec3 pos;
+        Quat rot;
+        Mat4 proj, viewProj;
+        Frustum frustum;
+        bool fog = true;
+        float drawDist = 1e30f;
+        bool orthographic = false;
+        // Pixels a metre covers: at a metre's distance through a perspective
+        // camera, anywhere through an orthographic one.
+        float pixelsPerMetre = 1;
+
+        // Whether a box would cover less than about a pixel and a half: not
+        // worth its triangles (far lamp posts and bins, the minimap's props).
+        bool tooSmall(const Aabb& b) const {
+            constexpr float kMinRadiusPixels = 0.75f;
+            const float r = b.extents().length() * pixelsPerMetre;
+            if (orthographic) return r < kMinRadiusPixels;
+            return r < kMinRadiusPixels * distance(b.center(), pos);
+        }
+        bool pieceVisible(const BatchPiece& p) const {
+            return frustum.intersects(p.bounds) &&
+                   distance(p.bounds.center(), pos) - p.bounds.extents().length() <= drawDist && !tooSmall(p.bounds);
+        }
+    };
+
+    // Solid things in draw order, near first within it, so the depth test
+    // saves shading what is hidden.
+    struct SolidDraw {
+        int order;
+        float dist;
+        const DrawItem* item;
+        const GpuBatch* batch;
+        uint32_t first = 0, count = 0;  // a run of a batch's indices
+    };
+
+    // The camera's lists, kept from frame to frame so that their memory is
+    // reused.
+    std::vector<DrawItem> opaque, cutout, transparent;
+    std::vector<SolidDraw> solids;
+
+    // Viewport and scissor of the camera; depth cleared (and colour, unless
+    // the sky covers every pixel left).
+    CameraView setViewportAndClear(const Camera& cam, int w, int h, const Lighting& light) {
+        CameraView v;
+        v.x = static_cast<int>(std::lround(cam.viewportX * w));
+        v.y = static_cast<int>(std::lround(cam.viewportY * h));
+        v.w = std::max(1, static_cast<int>(std::lround(cam.viewportW * w)));
+        v.h = std::max(1, static_cast<int>(std::lround(cam.viewportH * h)));
+        glViewport(v.x, v.y, v.w, v.h);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
+        glScissor(v.x, v.y, v.w, v.h);
         glDepthMask(GL_TRUE);
-        // Where the sky is drawn it covers every pixel left: depth is all
-        // that needs clearing.
         const bool skyCovers = light.sky && !cam.orthographic;
         glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
         glClear(skyCovers ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+        return v;
+    }
 
+    // Projection, view, frustum and how far the camera draws.
+    void setCameraMatrices(const Camera& cam, const Lighting& light, CameraView& v) {
         const Transform& ct = cam.transform();
-        const Vec3 camPos = ct.position();
-        const Quat camRot = ct.rotation();
-        const float aspect = static_cast<float>(vw) / static_cast<float>(vh);
+        v.pos = ct.position();
+        v.rot = ct.rotation();
+        const float aspect = static_cast<float>(v.w) / static_cast<float>(v.h);
         const float nearZ = std::max(0.01f, cam.nearClip);
         const float farZ = std::max(nearZ + 0.1f, cam.farClip);
-        const Mat4 proj = cam.orthographic ? Mat4::orthographic(cam.orthographicSize, aspect, nearZ, farZ)
-                                           : Mat4::perspective(clampf(cam.fieldOfView, 1, 179), aspect, nearZ, farZ);
-        const Mat4 view = viewMatrix(camPos, camRot);
-        const Mat4 viewProj = proj * view;
-        const Frustum frustum = Frustum::fromViewProjection(viewProj);
-        const bool fog = !cam.orthographic;
+        v.proj = cam.orthographic ? Mat4::orthographic(cam.orthographicSize, aspect, nearZ, farZ)
+                                  : Mat4::perspective(clampf(cam.fieldOfView, 1, 179), aspect, nearZ, farZ);
+        v.viewProj = v.proj * viewMatrix(v.pos, v.rot);
+        v.frustum = Frustum::fromViewProjection(v.viewProj);
+        v.fog = !cam.orthographic;
+        v.orthographic = cam.orthographic;
+        v.pixelsPerMetre = cam.orthographic
+                               ? v.h / (2 * std::max(cam.orthographicSize, 1e-3f))
+                               : v.h / (2 * std::tan(clampf(cam.fieldOfView, 1, 179) * 0.5f * 3.14159265f / 180.f));
         // Past the end of the fog everything is fog colour: not worth drawing.
-        const float drawDist = std::min(fog ? light.fogEnd * 1.02f : 1e30f, drawDistance);
+        v.drawDist = std::min(v.fog ? light.fogEnd * 1.02f : 1e30f, drawDistance);
+        // Programs not built yet get these when first used (useLit).
+        for (Program* p : litPrograms)
+            if (p->id) setCommonUniforms(*p, v.viewProj, v.pos, light, v.fog);
+    }
 
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        bool cullOn = true, cwFront = true;
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
+    // The camera being drawn, for the lit programs built during it.
+    const CameraView* currentView = nullptr;
+    const Lighting* currentLight = nullptr;
 
-        // Programs built during this camera get these when first used.
-        for (Program* p : {&litCutout, &litGloss, &litGlossPlain, &litPlain, &lit})
-            if (p->id) setCommonUniforms(*p, viewProj, camPos, light, fog);
-        auto useLit = [&](Program& p) {
-            if (p.id) {
-                glUseProgram(p.id);
-                return true;
-            }
-            if (!ensure(p)) return false;
-            setCommonUniforms(p, viewProj, camPos, light, fog);
+    // Puts a lit program in use; one not built yet is built now and given
+    // the camera's uniforms. False when it does not build here.
+    bool useLit(Program& p) {
+        if (p.id) {
+            glUseProgram(p.id);
             return true;
-        };
-        glVertexAttrib4f(3, 1, 1, 1, 1);
+        }
+        if (!ensure(p) || !currentView) return false;
+        setCommonUniforms(p, currentView->viewProj, currentView->pos, *currentLight, currentView->fog);
+        return true;
+    }
 
-        // Opaque dynamic renderers and transparent ones, culled.
-        std::vector<DrawItem> opaque, cutout, transparent;
+    // The moving renderers this camera sees, sorted into opaque, cut-out and
+    // transparent submeshes.
+    void gatherDynamicItems(const Camera& cam, const CameraView& v, const std::vector<Placed>& dynamics) {
+        opaque.clear();
+        cutout.clear();
+        transparent.clear();
+        static const Material kDefault;
         for (const Placed& pl : dynamics) {
             const GpuMesh* gm = pl.mesh;
             MeshRenderer* r = pl.renderer;
             if (!(cam.cullingMask & (1u << (r->layer & 31)))) continue;
-            const Mat4& model = pl.model;
             const Aabb& wb = pl.bounds;
-            const float dist = distance(wb.center(), camPos);
-            if (!frustum.intersects(wb) || dist - wb.extents().length() > drawDist) {
+            const float dist = distance(wb.center(), v.pos);
+            if (!v.frustum.intersects(wb) || dist - wb.extents().length() > v.drawDist || v.tooSmall(wb)) {
                 ++stats->renderersCulled;
                 continue;
             }
             ++stats->renderersDrawn;
-            const bool mirrored = pl.mirrored;
-            static const Material kDefault;
             for (size_t i = 0; i < gm->submeshes.size(); ++i) {
                 if (gm->submeshes[i].count == 0) continue;
                 const Material* m =
                     r->materials.empty() ? &kDefault : &r->materials[std::min(i, r->materials.size() - 1)];
-                DrawItem item{gm, static_cast<int>(i), m, model, dist, mirrored};
+                DrawItem item{gm, static_cast<int>(i), m, pl.model, dist, pl.mirrored};
                 if (m->transparent || m->color.a < 0.999f) transparent.push_back(item);
                 else if (m->alphaCutout) cutout.push_back(item);
                 else opaque.push_back(item);
             }
         }
-        // Solid things in draw order, near first within it, so the depth
-        // test saves shading what is hidden.
-        struct SolidDraw {
-            int order;
-            float dist;
-            const DrawItem* item;
-            const GpuBatch* batch;
-            uint32_t first = 0, count = 0;  // a run of a batch's indices
-        };
-        std::vector<SolidDraw> solids;
-        solids.reserve(opaque.size() + cutout.size() + 64);
         for (const auto* list : {&opaque, &cutout})
             for (const DrawItem& it : *list) solids.push_back({it.material->drawOrder, it.distance, &it, nullptr});
+    }
+
+    // The static batches in view: only their visible pieces, in runs of
+    // neighbours; each run takes its place in the near-to-far order.
+    void gatherStaticRuns(const CameraView& v) {
         for (const auto& [key, gc] : cache.cells()) {
-            const float d = distance(gc.bounds.center(), camPos) - gc.bounds.extents().length();
-            if (!frustum.intersects(gc.bounds) || d > drawDist) {
+            const float d = distance(gc.bounds.center(), v.pos) - gc.bounds.extents().length();
+            if (!v.frustum.intersects(gc.bounds) || d > v.drawDist) {
                 stats->batchesCulled += static_cast<int>(gc.batches.size());
                 continue;
             }
             for (const GpuBatch& b : gc.batches) {
-                if (!frustum.intersects(b.bounds)) {
+                if (!v.frustum.intersects(b.bounds)) {
                     ++stats->batchesCulled;
                     continue;
                 }
                 ++stats->batchesDrawn;
-                // Only the pieces in view, in runs of neighbours; each run
-                // takes its place in the near-to-far order.
                 size_t k = 0;
                 while (k < b.pieces.size()) {
-                    if (!pieceVisible(b.pieces[k], frustum, camPos, drawDist)) {
+                    if (!v.pieceVisible(b.pieces[k])) {
                         ++k;
                         continue;
                     }
@@ -444,17 +500,19 @@ struct GlRenderer::Impl {
                     const uint32_t first = b.pieces[k].first;
                     uint32_t end = first + b.pieces[k].count;
                     ++k;
-                    while (k < b.pieces.size() && b.pieces[k].first == end &&
-                           pieceVisible(b.pieces[k], frustum, camPos, drawDist)) {
+                    while (k < b.pieces.size() && b.pieces[k].first == end && v.pieceVisible(b.pieces[k])) {
                         end += b.pieces[k].count;
                         runBounds.add(b.pieces[k].bounds);
                         ++k;
                     }
-                    const float d = std::max(0.f, distance(runBounds.center(), camPos) - runBounds.extents().length());
-                    solids.push_back({b.look.drawOrder, d, nullptr, &b, first, end - first});
+                    const float rd = std::max(0.f, distance(runBounds.center(), v.pos) - runBounds.extents().length());
+                    solids.push_back({b.look.drawOrder, rd, nullptr, &b, first, end - first});
                 }
             }
         }
+    }
+
+    void drawSolids(CullState& cs) {
         std::sort(solids.begin(), solids.end(), [](const SolidDraw& a, const SolidDraw& b) {
             return a.order != b.order ? a.order < b.order : a.dist < b.dist;
         });
@@ -464,27 +522,26 @@ struct GlRenderer::Impl {
         for (const SolidDraw& d : solids) {
             const bool isCutout = d.item ? d.item->material->alphaCutout : d.batch->look.cutout;
             const float gloss = d.item ? d.item->material->specular : d.batch->look.specular;
+            const bool layered = d.batch && d.batch->look.layered();
             const bool textured =
-                d.item ? usesTexture(d.item->material->mainTexture) : usesTexture(d.batch->look.texture);
-            Program& p = programFor(isCutout, gloss, textured);
+                d.item ? usesTexture(d.item->material->mainTexture) : layered || usesTexture(d.batch->look.texture);
+            Program& p = programFor(isCutout, gloss, textured, layered);
             if (&p != current) {
                 if (!useLit(p)) continue;
                 current = &p;
             }
             if (d.item) {
-                drawItem(p, *d.item, cullOn, cwFront);
+                drawItem(p, *d.item, cs);
                 continue;
             }
             const GpuBatch& b = *d.batch;
-            if (!cwFront) {
-                cwFront = true;
-                glFrontFace(GL_CW);
-            }
+            cs.setClockwise(true);
             glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, ident.m.data());
             glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, identN.data());
             glUniform4f(p["uColor"], 1, 1, 1, 1);
-            applyLook(p, b.look.unlit, b.look.doubleSided, b.look.specular, cullOn);
-            glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
+            applyLook(p, b.look.unlit, b.look.doubleSided, b.look.specular, cs);
+            if (layered) glBindTexture(GL_TEXTURE_2D_ARRAY, b.layers);
+            else glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
             glBindVertexArray(b.vao);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(size_t(d.first) * 4));
@@ -492,28 +549,58 @@ struct GlRenderer::Impl {
             stats->triangles += static_cast<int>(d.count) / 3;
         }
         glVertexAttrib4f(3, 1, 1, 1, 1);
+    }
 
-        // The sky fills what is left, on the far plane.
-        if (light.sky && !cam.orthographic) drawSky(*light.sky, proj, camRot, light);
-
-        // Transparent things, far first, without writing depth.
-        if (!transparent.empty()) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            std::sort(transparent.begin(), transparent.end(),
-                      [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-            for (const DrawItem& it : transparent) {
-                Program& p = programFor(false, it.material->specular, usesTexture(it.material->mainTexture));
-                if (!useLit(p)) continue;
-                drawItem(p, it, cullOn, cwFront);
-            }
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
+    // Transparent things, far first, without writing depth.
+    void drawTransparent(CullState& cs) {
+        if (transparent.empty()) return;
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        std::sort(transparent.begin(), transparent.end(),
+                  [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+        for (const DrawItem& it : transparent) {
+            Program& p = programFor(false, it.material->specular, usesTexture(it.material->mainTexture));
+            if (!useLit(p)) continue;
+            drawItem(p, it, cs);
         }
-        if (!cwFront) glFrontFace(GL_CW);
-        if (particles) drawParticles(viewProj, camPos, camRot, light, fog, frustum);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void drawCamera(const Camera& cam, int w, int h, const Lighting& light, const std::vector<Placed>& dynamics) {
+        CameraView v = setViewportAndClear(cam, w, h, light);
+        setCameraMatrices(cam, light, v);
+        currentView = &v;
+        currentLight = &light;
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        CullState cs;
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glVertexAttrib4f(3, 1, 1, 1, 1);
+
+        solids.clear();
+        gatherDynamicItems(cam, v, dynamics);
+        gatherStaticRuns(v);
+        drawSolids(cs);
+        // The software rasteriser starts on what it has while the rest is
+        // sent: without a flush its threads would wait for the whole frame.
+        glFlush();
+        // The sky fills what is left, on the far plane.
+        if (light.sky && !cam.orthographic) {
+            drawSky(*light.sky, v.proj, v.rot, light);
+            cs.cullOn = true;  // the sky leaves culling on
+        }
+        drawTransparent(cs);
+        cs.setClockwise(true);
+        if (particles) drawParticles(v.viewProj, v.pos, v.rot, light, v.fog, v.frustum);
         glDisable(GL_SCISSOR_TEST);
+        currentView = nullptr;
+        currentLight = nullptr;
     }
 
     void drawSky(const Material& skyMat, const Mat4& proj, Quat camRot, const Lighting& light) {
@@ -607,7 +694,7 @@ struct GlRenderer::Impl {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
-        bool cullOn = true, cwFront = true;
+        CullState cs;
         const Lighting light;
         const Mat4 ident;
         const auto identN = ident.normalMatrix();
@@ -616,7 +703,8 @@ struct GlRenderer::Impl {
             bool doubleSided, transparent;
         };
         std::vector<Key> done;
-        auto draw = [&](Program& p, bool doubleSided, bool transparent, const Texture& tex, GLuint vao, GLsizei first) {
+        auto draw = [&](Program& p, bool doubleSided, bool transparent, const Texture& tex, GLuint layers, GLuint vao,
+                        GLsizei first) {
             for (const Key& k : done)
                 if (k.p == &p && k.doubleSided == doubleSided && k.transparent == transparent) return;
             done.push_back({&p, doubleSided, transparent});
@@ -625,13 +713,14 @@ struct GlRenderer::Impl {
             glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, ident.m.data());
             glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, identN.data());
             glUniform4f(p["uColor"], 1, 1, 1, 1);
-            applyLook(p, false, doubleSided, 0, cullOn);
+            applyLook(p, false, doubleSided, 0, cs);
             if (transparent) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
             }
-            glBindTexture(GL_TEXTURE_2D, texture(tex));
+            if (layers) glBindTexture(GL_TEXTURE_2D_ARRAY, layers);
+            else glBindTexture(GL_TEXTURE_2D, texture(tex));
             glBindVertexArray(vao);
             glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(first) * 4));
             if (transparent) {
@@ -642,8 +731,9 @@ struct GlRenderer::Impl {
         for (const auto& [key, cell] : cache.cells())
             for (const GpuBatch& b : cell.batches)
                 if (b.count >= 3)
-                    draw(programFor(b.look.cutout, b.look.specular, usesTexture(b.look.texture)), b.look.doubleSided,
-                         false, b.look.texture, b.vao, 0);
+                    draw(programFor(b.look.cutout, b.look.specular, b.look.layered() || usesTexture(b.look.texture),
+                                    b.look.layered()),
+                         b.look.doubleSided, false, b.look.texture, b.look.layered() ? b.layers : 0, b.vao, 0);
         for (MeshRenderer* r : staged.renderers()) {
             if (StaticBatcher::batchable(*r)) continue;
             const GpuMesh* gm = cache.mesh(r->mesh);
@@ -653,12 +743,13 @@ struct GlRenderer::Impl {
                 const Material& m = r->materials[std::min(i, r->materials.size() - 1)];
                 const bool transparent = m.transparent || m.color.a < 0.999f;
                 draw(programFor(m.alphaCutout && !transparent, m.specular, usesTexture(m.mainTexture)), m.doubleSided,
-                     transparent, m.mainTexture, gm->vao, gm->submeshes[i].first);
+                     transparent, m.mainTexture, 0, gm->vao, gm->submeshes[i].first);
             }
         }
         for (Environment* e : scene->findObjectsOfType<Environment>())
             if (e->sky) drawSky(*e->sky, ident, Quat::identity(), light);
-        if (!cwFront) glFrontFace(GL_CW);
+        cs.setClockwise(true);
+        if (!cs.cullOn) glEnable(GL_CULL_FACE);
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glBindVertexArray(0);
@@ -720,7 +811,7 @@ struct GlRenderer::Impl {
             while (end < list.quads.size() && list.quads[end].texture == first.texture &&
                    list.quads[end].alphaTexture == first.alphaTexture)
                 ++end;
-            glBindTexture(GL_TEXTURE_2D, texture(first.texture));
+            glBindTexture(GL_TEXTURE_2D, cache.texture(first.texture, false));
             glUniform1f(ui["uAlphaOnly"], first.alphaTexture ? 1.f : 0.f);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((end - start) * 6));
             ++stats->drawCalls;
@@ -803,6 +894,7 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     }
     for (Camera* c : cams) im.drawCamera(*c, vw, vh, light, dynamics);
     stats_.cameras = static_cast<int>(cams.size());
+    glFlush();  // the 3D view goes on being drawn while the canvas is sent
     if (scaled) {
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));

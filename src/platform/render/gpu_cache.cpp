@@ -1,6 +1,8 @@
 #include "platform/render/gpu_cache.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/render/mipmaps.h"
@@ -33,6 +35,19 @@ struct Vertex {
     float p[3], n[3], uv[2];
     uint8_t c[4];
 };
+
+// An image's rows bottom-up, so that v = 0 is the picture's bottom edge, as
+// mesh texture coordinates expect.
+std::vector<uint8_t> rowsBottomUp(const Image& img) {
+    std::vector<uint8_t> flipped(img.rgba.size());
+    const size_t row = static_cast<size_t>(img.width) * 4;
+    for (int y = 0; y < img.height; ++y) std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
+    return flipped;
+}
+
+bool hasPixels(const Image& t) {
+    return t.width > 0 && t.height > 0 && t.rgba.size() == static_cast<size_t>(t.width) * t.height * 4;
+}
 
 uint8_t unorm(float v) { return static_cast<uint8_t>(std::lround(clampf(v, 0.f, 1.f) * 255.f)); }
 
@@ -117,6 +132,7 @@ GpuCache::~GpuCache() {
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     for (auto& [k, c] : cells_)
         for (auto& b : c.batches) b.release();
+    for (auto& a : arrays_) glDeleteTextures(1, &a.id);
     glDeleteTextures(1, &white_);
 }
 
@@ -126,25 +142,22 @@ GpuCache::Counts GpuCache::takeCounts() {
     return c;
 }
 
-GLuint GpuCache::uploadImage(const Image& img, GLuint existing) {
+GLuint GpuCache::uploadImage(const Image& img, GLuint existing, bool mipmaps) {
     GLuint id = existing;
     if (!id) glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    // Rows go bottom-up so that v = 0 is the picture's bottom edge, as
-    // mesh texture coordinates expect.
-    std::vector<uint8_t> flipped(img.rgba.size());
-    const size_t row = static_cast<size_t>(img.width) * 4;
-    for (int y = 0; y < img.height; ++y) std::memcpy(&flipped[y * row], &img.rgba[(img.height - 1 - y) * row], row);
+    const std::vector<uint8_t> flipped = rowsBottomUp(img);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     // The smaller levels made here, not by the driver (see mipmaps.h).
+    const bool withLevels = mipmaps && img.mipmaps;
     const std::vector<MipLevel> levels =
-        img.mipmaps ? mipChain(flipped.data(), img.width, img.height) : std::vector<MipLevel>{};
+        withLevels ? mipChain(flipped.data(), img.width, img.height) : std::vector<MipLevel>{};
     for (size_t i = 0; i < levels.size(); ++i)
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, levels[i].width, levels[i].height, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, levels[i].rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, img.mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, withLevels ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -153,29 +166,131 @@ GLuint GpuCache::uploadImage(const Image& img, GLuint existing) {
     return id;
 }
 
-GLuint GpuCache::texture(const Texture& t) {
+void GpuCache::upload(GpuTexture& g, const Image& img) {
+    if (!g.mipmaps && g.id && g.width == img.width && g.height == img.height) {
+        // In place: no new storage, no levels to make again.
+        const std::vector<uint8_t> flipped = rowsBottomUp(img);
+        glBindTexture(GL_TEXTURE_2D, g.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        ++counts_.texturesUploaded;
+        return;
+    }
+    g.id = uploadImage(img, g.id, g.mipmaps);
+    g.width = img.width;
+    g.height = img.height;
+}
+
+GLuint GpuCache::texture(const Texture& t, bool mipmaps) {
     if (t) t->painted();
-    if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() != static_cast<size_t>(t->width) * t->height * 4)
-        return white_;
-    auto it = textures_.find(t.get());
-    if (it != textures_.end()) {
-        GpuTexture& g = it->second;
-        if (g.owner.expired() || g.owner.lock() != t) {  // an old image's address, reused
-            g.owner = t;
-            g.version = t->version;
-            g.id = uploadImage(*t, g.id);
-        } else if (g.version != t->version) {
-            g.version = t->version;
-            g.id = uploadImage(*t, g.id);
-        }
+    if (!t || !hasPixels(*t)) return white_;
+    auto [it, fresh] = textures_.try_emplace(t.get());
+    GpuTexture& g = it->second;
+    if (fresh) {
+        g.mipmaps = mipmaps;
+    } else if (!g.owner.expired() && g.owner.lock() == t && g.version == t->version) {
         return g.id;
     }
-    GpuTexture g;
+    // New, changed, or an old image's address reused.
     g.owner = t;
     g.version = t->version;
-    g.id = uploadImage(*t, 0);
-    textures_.emplace(t.get(), g);
+    upload(g, *t);
     return g.id;
+}
+
+void GpuCache::uploadLayer(TextureArray& a, int layer, const Image& img) {
+    glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A picture without pixels draws white, as a lone texture would.
+    const std::vector<uint8_t> rows = hasPixels(img) && img.width == a.w && img.height == a.h
+                                          ? rowsBottomUp(img)
+                                          : std::vector<uint8_t>(static_cast<size_t>(a.w) * a.h * 4, 255);
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, a.w, a.h, 1, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // The layer's smaller levels made here, not by the driver (see mipmaps.h).
+    const std::vector<MipLevel> levels = mipChain(rows.data(), a.w, a.h);
+    for (size_t i = 0; i < levels.size(); ++i)
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(i + 1), 0, 0, layer, levels[i].width, levels[i].height,
+                        1, GL_RGBA, GL_UNSIGNED_BYTE, levels[i].rgba.data());
+}
+
+int GpuCache::arrayLayer(const Texture& t) {
+    if (!t || t->width <= 0 || t->height <= 0) return 0;
+    t->painted();
+    auto ai = std::find_if(arrays_.begin(), arrays_.end(),
+                           [&](const TextureArray& a) { return a.w == t->width && a.h == t->height; });
+    if (ai == arrays_.end()) {
+        arrays_.push_back({});
+        ai = arrays_.end() - 1;
+        ai->w = t->width;
+        ai->h = t->height;
+        glGenTextures(1, &ai->id);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, ai->id);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    TextureArray& a = *ai;
+    int free = -1;
+    for (size_t i = 0; i < a.layers.size(); ++i) {
+        const Texture held = a.layers[i].owner.lock();
+        if (held == t) return static_cast<int>(i);
+        if (!held && free < 0) free = static_cast<int>(i);
+    }
+    if (free < 0) {
+        // GL promises at least 256 layers; a city has a few dozen pictures
+        // of a size. Past the limit a picture shows the first one instead.
+        GLint most = 256;
+        glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &most);
+        if (static_cast<GLint>(a.layers.size()) >= most) return 0;
+        free = static_cast<int>(a.layers.size());
+        a.layers.push_back({});
+    }
+    a.layers[size_t(free)] = {t, t->version};
+    if (static_cast<int>(a.layers.size()) > a.capacity) {
+        // More room: the array is made again and every picture goes back in.
+        GLint most = 256;
+        glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &most);
+        a.capacity = std::min(std::max(8, a.capacity * 2), static_cast<int>(most));
+        glBindTexture(GL_TEXTURE_2D_ARRAY, a.id);
+        // Room for every level, down to 1x1.
+        int lw = a.w, lh = a.h, level = 0;
+        for (;;) {
+            glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, lw, lh, a.capacity, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+            if (lw == 1 && lh == 1) break;
+            lw = std::max(1, lw / 2);
+            lh = std::max(1, lh / 2);
+            ++level;
+        }
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, level);
+        for (size_t i = 0; i < a.layers.size(); ++i)
+            if (const Texture held = a.layers[i].owner.lock()) uploadLayer(a, static_cast<int>(i), *held);
+    } else {
+        uploadLayer(a, free, *t);
+    }
+    ++counts_.texturesUploaded;
+    return free;
+}
+
+void GpuCache::refreshArray(TextureArray& a) {
+    bool changed = false;
+    for (size_t i = 0; i < a.layers.size(); ++i) {
+        const Texture t = a.layers[i].owner.lock();
+        if (!t) continue;
+        t->painted();
+        if (t->version == a.layers[i].version) continue;
+        a.layers[i].version = t->version;
+        uploadLayer(a, static_cast<int>(i), *t);
+        changed = true;
+    }
+    if (changed) ++counts_.texturesUploaded;
+}
+
+GLuint GpuCache::textureArray(int w, int h) {
+    for (TextureArray& a : arrays_)
+        if (a.w == w && a.h == h) return a.id;
+    return 0;
 }
 
 void GpuCache::uploadMesh(GpuMesh& g, const Mesh& m) {
@@ -253,12 +368,26 @@ void GpuCache::uploadCell(GpuCell& gc, const BatchCell& cell) {
         g.bounds = b.bounds;
         g.pieces = b.pieces;
         g.count = static_cast<GLsizei>(b.indices.size());
+        const std::vector<BatchVertex>* verts = &b.vertices;
+        std::vector<BatchVertex> renumbered;
+        if (b.look.layered()) {
+            // The batch's own layer numbers become those of the shared array.
+            std::vector<float> layerOf;
+            for (const Texture& t : b.layers) layerOf.push_back(static_cast<float>(arrayLayer(t)));
+            renumbered = b.vertices;
+            for (BatchVertex& v : renumbered) {
+                const size_t i = static_cast<size_t>(v.layer);
+                v.layer = i < layerOf.size() ? layerOf[i] : 0.f;
+            }
+            verts = &renumbered;
+            g.layers = textureArray(b.look.layerW, b.look.layerH);
+        }
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(BatchVertex)),
-                     b.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts->size() * sizeof(BatchVertex)), verts->data(),
+                     GL_STATIC_DRAW);
         glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * 4), b.indices.data(),
@@ -272,6 +401,8 @@ void GpuCache::uploadCell(GpuCell& gc, const BatchCell& cell) {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(24));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, reinterpret_cast<void*>(32));
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(offsetof(BatchVertex, layer)));
         glBindVertexArray(0);
         gc.batches.push_back(g);
     }
@@ -294,6 +425,7 @@ void GpuCache::syncBatches(const std::vector<MeshRenderer*>& renderers) {
             ++it;
         }
     }
+    for (TextureArray& a : arrays_) refreshArray(a);
 }
 
 void GpuCache::purge() {

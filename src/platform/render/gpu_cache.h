@@ -55,11 +55,14 @@ struct GpuMesh {
 struct GpuTexture {
     GLuint id = 0;
     uint64_t version = 0;
+    int width = 0, height = 0;
+    bool mipmaps = true;
     std::weak_ptr<Image> owner;
 };
 
 struct GpuBatch {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint layers = 0;  // the texture array of a layered look
     GLsizei count = 0;
     BatchLook look;
     Aabb bounds;
@@ -82,13 +85,23 @@ public:
     GpuCache& operator=(const GpuCache&) = delete;
 
     // The texture of an image (a plain white one for none or a broken one).
-    GLuint texture(const Texture& t);
+    // Without `mipmaps` (the canvas's pictures, drawn at their own size, and
+    // its glyph atlas, which grows while texts appear) a changed picture goes
+    // up in place, without the smaller levels made again. The first use of a
+    // picture decides.
+    GLuint texture(const Texture& t, bool mipmaps = true);
     static bool usesTexture(const Texture& t) { return t && t->width > 0 && t->height > 0; }
     // The GPU copy of a mesh; nullptr for none or an empty one.
     const GpuMesh* mesh(const MeshPtr& m);
 
+    // The texture array holding the pictures of one size, with the pictures
+    // that changed since uploaded again.
+    GLuint textureArray(int w, int h);
+    // The layer of a picture in the array of its size, given one when new.
+    int arrayLayer(const Texture& t);
+
     // A texture of the renderer's own (the caller deletes it).
-    GLuint uploadImage(const Image& img, GLuint existing = 0);
+    GLuint uploadImage(const Image& img, GLuint existing = 0, bool mipmaps = true);
     void uploadMesh(GpuMesh& g, const Mesh& m);
 
     // Brings the static batches up to date with the renderers given.
@@ -105,12 +118,29 @@ public:
     Counts takeCounts();
 
 private:
+    void upload(GpuTexture& g, const Image& img);
     void uploadCell(GpuCell& gc, const BatchCell& cell);
+
+    // Pictures of one size as the layers of one array texture. A layer keeps
+    // its number while its picture lives (the cells' vertices hold it); the
+    // layers of pictures gone are given to new ones.
+    struct TextureArray {
+        GLuint id = 0;
+        int w = 0, h = 0, capacity = 0;
+        struct Layer {
+            std::weak_ptr<Image> owner;
+            uint64_t version = 0;
+        };
+        std::vector<Layer> layers;
+    };
+    void uploadLayer(TextureArray& a, int layer, const Image& img);
+    void refreshArray(TextureArray& a);
 
     GLuint white_ = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Image*, GpuTexture> textures_;
     std::unordered_map<int64_t, GpuCell> cells_;
+    std::vector<TextureArray> arrays_;  // one per picture size
     StaticBatcher batcher_;
     Counts counts_;
 };

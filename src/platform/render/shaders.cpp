@@ -7,7 +7,7 @@ std::string prefix(bool gles, bool fragment) {
     // highp in both stages: uniforms that both declare must agree, and GLES
     // 3.0 guarantees highp in fragment shaders.
     (void)fragment;
-    return "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n";
+    return "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\nprecision highp sampler2DArray;\n";
 }
 
 // Sun, hemisphere ambient, gloss and distance fog, all worked out per
@@ -20,6 +20,10 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+#ifdef LAYERED
+layout(location = 4) in float aLayer;  // of the texture array
+flat out float vLayer;
+#endif
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
@@ -50,6 +54,9 @@ void main() {
     float dist = length(toEye);
     vLight.a = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     vUvAlpha = vec3(aUv, c.a);
+#ifdef LAYERED
+    vLayer = aLayer;
+#endif
 #ifdef GLOSS
     // A highlight (power 32 by squaring) and a sheen at grazing angles.
     vec3 v = toEye / max(dist, 0.001);
@@ -69,12 +76,19 @@ in vec3 vUvAlpha;
 #ifdef GLOSS
 in vec4 vGloss;
 #endif
+#ifdef LAYERED
+flat in float vLayer;
+uniform sampler2DArray uTex;
+#else
 uniform sampler2D uTex;
+#endif
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
 #ifdef PLAIN
     vec4 t = vec4(1.0);  // no texture: a fetch saved per pixel
+#elif defined(LAYERED)
+    vec4 t = texture(uTex, vec3(vUvAlpha.xy, vLayer));
 #else
     vec4 t = texture(uTex, vUvAlpha.xy);
 #endif

@@ -1,5 +1,6 @@
 #include "platform/render/static_batcher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -56,6 +57,19 @@ bool StaticBatcher::batchable(const MeshRenderer& r) {
     for (const Material& m : r.materials)
         if (m.transparent || m.color.a < 0.999f) return false;
     return true;
+}
+
+BatchLook StaticBatcher::lookOf(const Material& m) {
+    BatchLook look{m.mainTexture, 0, 0, m.unlit, m.doubleSided, m.specular, m.alphaCutout, m.drawOrder};
+    // Glossy materials keep their own texture: few of them are textured, and
+    // a layered build of the glossy shader is not worth its compile.
+    const Texture& t = m.mainTexture;
+    if (t && t->width > 0 && t->height > 0 && m.specular <= 0) {
+        look.texture = nullptr;
+        look.layerW = t->width;
+        look.layerH = t->height;
+    }
+    return look;
 }
 
 MeshRendererCache& StaticBatcher::cacheOf(MeshRenderer& r) {
@@ -123,7 +137,7 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
             if (idx.empty()) continue;
             static const Material kDefault;
             const Material& mat = r->materials.empty() ? kDefault : r->materials[std::min(si, r->materials.size() - 1)];
-            BatchLook look{mat.mainTexture, mat.unlit, mat.doubleSided, mat.specular, mat.alphaCutout, mat.drawOrder};
+            const BatchLook look = lookOf(mat);
             Batch* batch = nullptr;
             for (Batch& b : cell.batches)
                 if (b.look == look) batch = &b;
@@ -131,6 +145,12 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
                 cell.batches.push_back(Batch{});
                 cell.batches.back().look = look;
                 batch = &cell.batches.back();
+            }
+            float layer = 0;
+            if (look.layered()) {
+                auto at = std::find(batch->layers.begin(), batch->layers.end(), mat.mainTexture);
+                layer = static_cast<float>(at - batch->layers.begin());
+                if (at == batch->layers.end()) batch->layers.push_back(mat.mainTexture);
             }
             // Vertices of this submesh only, renumbered.
             std::unordered_map<uint32_t, uint32_t> remap;
@@ -150,9 +170,9 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
                         const Color& vc = mesh.colors[i];
                         batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, toByte(mat.color.r * vc.r),
                                                    toByte(mat.color.g * vc.g), toByte(mat.color.b * vc.b),
-                                                   toByte(mat.color.a * vc.a)});
+                                                   toByte(mat.color.a * vc.a), layer});
                     } else {
-                        batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, cr, cg, cb, ca});
+                        batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, cr, cg, cb, ca, layer});
                     }
                     batch->bounds.add(p);
                 }

@@ -18,17 +18,22 @@
 namespace mivrel {
 
 // What a batch looks like: everything of a material but its colour, which
-// is baked into the vertices.
+// is baked into the vertices. Matte textured materials whose pictures have
+// the same size share one look: their pictures become the layers of a
+// texture array, each vertex naming its layer, so that a cell's facades,
+// roofs and shop fronts go in one draw.
 struct BatchLook {
-    Texture texture;
+    Texture texture;             // the one picture of a look without layers
+    int layerW = 0, layerH = 0;  // the pictures' size in a look with layers
     bool unlit = false;
     bool doubleSided = false;
     float specular = 0;
     bool cutout = false;
     int drawOrder = 0;
+    bool layered() const { return layerW > 0; }
     bool operator==(const BatchLook& o) const {
-        return texture == o.texture && unlit == o.unlit && doubleSided == o.doubleSided && specular == o.specular &&
-               cutout == o.cutout && drawOrder == o.drawOrder;
+        return texture == o.texture && layerW == o.layerW && layerH == o.layerH && unlit == o.unlit &&
+               doubleSided == o.doubleSided && specular == o.specular && cutout == o.cutout && drawOrder == o.drawOrder;
     }
 };
 
@@ -37,6 +42,7 @@ struct BatchVertex {
     float nx, ny, nz;
     float u, v;
     uint8_t r, g, b, a;
+    float layer;  // into the batch's `layers` (0 without layers)
 };
 
 // The indices one renderer put into a batch: the renderer culls each piece
@@ -49,6 +55,7 @@ struct BatchPiece {
 
 struct Batch {
     BatchLook look;
+    std::vector<Texture> layers;  // a layered look's pictures, by vertex layer
     std::vector<BatchVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<BatchPiece> pieces;  // in index order
@@ -82,6 +89,8 @@ public:
     // Whether a renderer is drawn through a batch (static, and nothing of it
     // transparent).
     static bool batchable(const MeshRenderer& r);
+    // The look a material's submeshes are batched under.
+    static BatchLook lookOf(const Material& m);
 
     // Brings the cells up to date with the renderers of the registry; the
     // ones that are not batchable are left for the caller to draw.
