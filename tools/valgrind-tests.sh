@@ -125,8 +125,9 @@ printf '%s\n' "${programs[@]}" | run_all time_program
 plain_secs=$((SECONDS - start))
 
 # Shards: the tests of a program, longest first, each into the shard with
-# the least time so far; as many shards as the program's time over
-# $shard_ms. Job lines "estimate program shard", longest first.
+# the least time so far; a shard for each test of $shard_ms or more and as
+# many as the others' time over $shard_ms. Job lines "estimate program
+# shard", longest first.
 jobfile="$logs/jobs"
 : >"$jobfile"
 for p in "${programs[@]}"; do
@@ -136,9 +137,9 @@ for p in "${programs[@]}"; do
     continue
   fi
   sort -rn "$logs/$p.times" | awk -v budget="$shard_ms" -v dir="$logs" -v p="$p" '
-    { ms[NR] = $1 + 1; name[NR] = $2; total += $1 + 1 }
+    { ms[NR] = $1 + 1; name[NR] = $2; if (ms[NR] >= budget) long++; else rest += ms[NR] }
     END {
-      k = int((total + budget - 1) / budget); if (k < 1) k = 1; if (k > NR) k = NR
+      k = long + int((rest + budget - 1) / budget); if (k < 1) k = 1; if (k > NR) k = NR
       for (s = 0; s < k; s++) load[s] = 0
       for (t = 1; t <= NR; t++) {
         best = 0
