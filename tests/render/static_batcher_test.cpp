@@ -186,5 +186,82 @@ TEST_F(BatcherFixture, MirroredObjectsKeepTheirOutsideOut) {
     }
 }
 
+// After frames in which nothing changed (the batcher's cheap walk), each
+// kind of change to one object still rebuilds the one cell it is in.
+TEST_F(BatcherFixture, AnyChangeAfterQuietFramesRebuildsItsCell) {
+    using Change = void (*)(BatcherFixture & f, MeshRenderer & r, GameObject & holder, float z);
+    struct Case {
+        const char* what;
+        bool leavesTheBatch;
+        Change change;
+    };
+    const Case cases[] = {
+        {"glossier", false,
+         [](BatcherFixture&, MeshRenderer& r, GameObject&, float) { r.materials[0].specular = 0.5f; }},
+        {"two-sided", false,
+         [](BatcherFixture&, MeshRenderer& r, GameObject&, float) { r.materials[0].doubleSided = true; }},
+        {"cut out", false,
+         [](BatcherFixture&, MeshRenderer& r, GameObject&, float) { r.materials[0].alphaCutout = true; }},
+        {"drawn later", false,
+         [](BatcherFixture&, MeshRenderer& r, GameObject&, float) { r.materials[0].drawOrder = 2; }},
+        {"unlit", false, [](BatcherFixture&, MeshRenderer& r, GameObject&, float) { r.materials[0].unlit = true; }},
+        {"see-through", true,
+         [](BatcherFixture&, MeshRenderer& r, GameObject&, float) { r.materials[0].transparent = true; }},
+        {"set moving", true, [](BatcherFixture&, MeshRenderer& r, GameObject&, float) { r.isStatic = false; }},
+        {"on a camera layer", true, [](BatcherFixture&, MeshRenderer& r, GameObject&, float) { r.layer = 3; }},
+        {"hidden", true, [](BatcherFixture&, MeshRenderer& r, GameObject&, float) { r.enabled = false; }},
+        {"another mesh", false,
+         [](BatcherFixture&, MeshRenderer& r, GameObject&, float) {
+             MeshBuilder b;
+             b.box({0, 0.5f, 0}, {1, 2, 1});
+             r.mesh = b.build();
+         }},
+        {"its mesh edited", false,
+         [](BatcherFixture&, MeshRenderer& r, GameObject&, float) {
+             auto& m = const_cast<Mesh&>(*r.mesh);
+             for (Vec3& p : m.positions) p.y *= 2;
+             ++m.version;
+         }},
+        {"its parent moved", false,
+         [](BatcherFixture&, MeshRenderer&, GameObject& holder, float z) {
+             holder.transform().setPosition({0, 0, z + 1});
+         }},
+        {"its parent switched off", true,
+         [](BatcherFixture&, MeshRenderer&, GameObject& holder, float) { holder.setActive(false); }},
+        {"a neighbour added", false,
+         [](BatcherFixture& f, MeshRenderer&, GameObject&, float z) {
+             f.staticBox({245, 0, z + 50});
+         }},
+    };
+    float z = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case in cells of its own.
+        z += 1000;
+        GameObject& holder = scene().createObject("holder");
+        holder.transform().setPosition({0, 0, z});
+        MeshRenderer* subject = nullptr;
+        for (int i = 0; i < 4; ++i)
+            for (float dx : {40.f, 60.f}) {
+                MeshRenderer& r = staticBox({i * 100.f + dx, 0, z + 50});
+                if (i == 2 && dx == 40.f) subject = &r;
+            }
+        // A mesh of its own, so that editing it touches no other object.
+        subject->mesh = std::make_shared<Mesh>(*subject->mesh);
+        subject->transform().setParent(&holder.transform());
+        update();
+        update();
+        ASSERT_EQ(batcher.rebuiltLastUpdate(), 0);
+        const size_t before = triangles();
+        c.change(*this, *subject, holder, z);
+        update();
+        EXPECT_EQ(batcher.rebuiltLastUpdate(), 1);
+        if (c.leavesTheBatch) {
+            EXPECT_EQ(triangles(), before - 12);
+        }
+        update();
+        EXPECT_EQ(batcher.rebuiltLastUpdate(), 0) << "quiet again";
+    }
+}
 }  // namespace
 }  // namespace mivrel

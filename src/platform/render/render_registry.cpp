@@ -1,5 +1,7 @@
 #include "platform/render/render_registry.h"
 
+#include <atomic>
+
 #include "platform/render/static_batcher.h"
 #include "platform/scene/engine.h"
 
@@ -35,7 +37,11 @@ void leave(T* c) {
 }
 }  // namespace
 
-MeshRenderer::MeshRenderer() = default;
+MeshRenderer::MeshRenderer() {
+    // Scenes may be built on a loading thread while the frames go on.
+    static std::atomic<uint64_t> next{1};
+    serial_ = next.fetch_add(1, std::memory_order_relaxed);
+}
 MeshRenderer::~MeshRenderer() { leave(this); }
 void MeshRenderer::onAttached() { enter(this); }
 void MeshRenderer::onDetached() { leave(this); }

@@ -58,6 +58,7 @@ private:
     friend class RenderRegistry;
     friend class StaticBatcher;
     int registryIndex_ = -1;
+    uint64_t serial_;                           // never the same for two renderers of a run
     std::unique_ptr<MeshRendererCache> cache_;  // the batcher's notes on this renderer
 };
 

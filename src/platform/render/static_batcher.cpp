@@ -77,12 +77,53 @@ MeshRendererCache& StaticBatcher::cacheOf(MeshRenderer& r) {
     return *r.cache_;
 }
 
+namespace {
+bool wantedInCell(const MeshRenderer& r) { return r.enabled && r.mesh && StaticBatcher::batchable(r) && isLive(r); }
+}  // namespace
+
+bool StaticBatcher::unchangedSinceLastPass(const std::vector<MeshRenderer*>& renderers) const {
+    if (!passed_ || renderers.size() != lastSerials_.size()) return false;
+    // A city holds thousands of renderers, each met once a frame: their
+    // memory is asked for a few renderers ahead, so the walk does not wait on
+    // every one of them in turn.
+    constexpr size_t kAhead = 8;
+    const size_t n = renderers.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(renderers[i + kAhead]);
+        if (i + kAhead / 2 < n) {
+            const MeshRenderer* next = renderers[i + kAhead / 2];
+            __builtin_prefetch(next->materials.data());
+            __builtin_prefetch(next->cache_.get());
+        }
+        const MeshRenderer& r = *renderers[i];
+        if (r.serial_ != lastSerials_[i]) return false;
+        const MeshRendererCache* c = r.cache_.get();
+        if (!wantedInCell(r)) {
+            if (c && c->inCell) return false;
+            continue;
+        }
+        if (!c || !c->inCell || c->mesh != r.mesh.get() || c->meshVersion != r.mesh->version ||
+            c->poseVersion != r.transform().poseVersion() || rendererHash(r, *c) != c->hash)
+            return false;
+    }
+    return true;
+}
+
 void StaticBatcher::update(const std::vector<MeshRenderer*>& renderers) {
     rebuilt_ = 0;
+    // Nearly every frame nothing static changed.
+    if (unchangedSinceLastPass(renderers)) return;
+    lastSerials_.resize(renderers.size());
+    for (size_t i = 0; i < renderers.size(); ++i) lastSerials_[i] = renderers[i]->serial_;
+    passed_ = true;
     for (auto& [key, list] : members_) list.clear();
     for (MeshRenderer* r : renderers) {
-        if (!r->enabled || !r->mesh || !batchable(*r) || !isLive(*r)) continue;
+        if (!wantedInCell(*r)) {
+            if (r->cache_) r->cache_->inCell = false;
+            continue;
+        }
         MeshRendererCache& c = cacheOf(*r);
+        c.inCell = true;
         const uint64_t pv = r->transform().poseVersion();
         if (pv != c.poseVersion || c.mesh != r->mesh.get() || c.meshVersion != r->mesh->version) {
             c.poseVersion = pv;
@@ -107,7 +148,11 @@ void StaticBatcher::update(const std::vector<MeshRenderer*>& renderers) {
             continue;
         }
         uint64_t h = 0;
-        for (MeshRenderer* r : list) h += rendererHash(*r, cacheOf(*r));
+        for (MeshRenderer* r : list) {
+            MeshRendererCache& c = cacheOf(*r);
+            c.hash = rendererHash(*r, c);
+            h += c.hash;
+        }
         BatchCell& cell = cells_[it->first];
         cell.key = it->first;
         if (cell.version == 0 || cell.hash != h || cell.memberCount != list.size()) {

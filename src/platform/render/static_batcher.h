@@ -80,6 +80,10 @@ struct MeshRendererCache {
     int64_t cell = 0;
     const Mesh* mesh = nullptr;
     uint64_t meshVersion = ~0ull;
+    // As of the last full pass: whether the renderer is in a cell, and the
+    // hash of what it put there.
+    bool inCell = false;
+    uint64_t hash = 0;
 };
 
 class StaticBatcher {
@@ -104,10 +108,15 @@ public:
 private:
     void rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& members);
     MeshRendererCache& cacheOf(MeshRenderer& r);
+    // Whether the renderers are those of the last full pass, in its order,
+    // each as it was then: one walk over them, no cell touched.
+    bool unchangedSinceLastPass(const std::vector<MeshRenderer*>& renderers) const;
 
     float cellSize_;
     std::unordered_map<int64_t, BatchCell> cells_;
     std::unordered_map<int64_t, std::vector<MeshRenderer*>> members_;  // reused each update
+    std::vector<uint64_t> lastSerials_;                                // the renderers of the last full pass, in order
+    bool passed_ = false;
     uint64_t nextVersion_ = 1;
     int rebuilt_ = 0;
 };
