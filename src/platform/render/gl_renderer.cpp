@@ -58,6 +58,9 @@ struct Lighting {
 
 // ================================================================== Impl
 
+// Triangles of the solids sent between flushes (see drawSolids).
+constexpr int kTrianglesPerFlush = 3000;
+
 // Milliseconds of a loading frame given to the static batches of the scene
 // being loaded.
 constexpr double kStagingBudgetMs = 10;
@@ -381,9 +384,12 @@ struct GlRenderer::Impl {
     };
 
     // The camera's lists, kept from frame to frame so that their memory is
-    // reused.
+    // reused; so are the frame's.
     std::vector<DrawItem> opaque, cutout, transparent;
     std::vector<SolidDraw> solids;
+    std::vector<Camera*> frameCameras;
+    std::vector<Placed> frameDynamics;
+    std::vector<float> particleVertices;
 
     // Viewport and scissor of the camera; depth cleared (and colour, unless
     // the sky covers every pixel left).
@@ -519,7 +525,16 @@ struct GlRenderer::Impl {
         const Mat4 ident;
         const auto identN = ident.normalMatrix();
         Program* current = nullptr;
+        int flushedAt = stats->triangles;
         for (const SolidDraw& d : solids) {
+            // The software rasteriser's threads start on each part of the
+            // solids once it is sent, instead of waiting for all of them:
+            // they shade the near things while this thread still sets up
+            // the far ones.
+            if (stats->triangles - flushedAt >= kTrianglesPerFlush) {
+                glFlush();
+                flushedAt = stats->triangles;
+            }
             const bool isCutout = d.item ? d.item->material->alphaCutout : d.batch->look.cutout;
             const float gloss = d.item ? d.item->material->specular : d.batch->look.specular;
             const bool layered = d.batch && d.batch->look.layered();
@@ -628,7 +643,8 @@ struct GlRenderer::Impl {
 
     void drawParticles(const Mat4& viewProj, Vec3 camPos, Quat camRot, const Lighting& light, bool fog,
                        const Frustum& frustum) {
-        std::vector<float> v;
+        std::vector<float>& v = particleVertices;
+        v.clear();
         const Vec3 right = camRot * Vec3::right(), up = camRot * Vec3::up();
         for (ParticleSystem* ps : Engine::get().renderRegistry().particleSystems()) {
             if (!isLive(*ps) || ps->particles().empty()) continue;
@@ -859,12 +875,14 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
         light.fogEnd = im.drawDistance;
         light.fogStart = std::min(light.fogStart, light.fogEnd * 0.6f);
     }
-    std::vector<Camera*> cams;
+    std::vector<Camera*>& cams = im.frameCameras;
+    cams.clear();
     for (Camera* c : Engine::get().renderRegistry().cameras())
         if (c->enabled && isLive(*c)) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
-    std::vector<Placed> dynamics;
+    std::vector<Placed>& dynamics = im.frameDynamics;
+    dynamics.clear();
     for (MeshRenderer* r : Engine::get().renderRegistry().renderers()) {
         if (!r->enabled || !r->mesh || StaticBatcher::batchable(*r) || !isLive(*r)) continue;
         const GpuMesh* gm = im.cache.mesh(r->mesh);

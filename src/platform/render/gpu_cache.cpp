@@ -69,11 +69,25 @@ std::vector<Vec3> computeNormals(const Mesh& m) {
 
 }  // namespace
 
+GLint Program::lookUp(const char* name) {
+    GLint location = -1;
+    bool known = false;
+    for (const Uniform& u : uniforms)
+        if (u.name == name) {
+            location = u.location;
+            known = true;
+            break;
+        }
+    if (!known) location = glGetUniformLocation(id, name);
+    uniforms.push_back({name, name, location});
+    return location;
+}
+
 bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::string* err, const char* defines,
                   ProgramCache* cache) {
     const std::string vsrc = shaders::prefix(gles, false) + defines + vs;
     const std::string fsrc = shaders::prefix(gles, true) + defines + fs;
-    out.loc.clear();
+    out.uniforms.clear();
     if (cache)
         if (const GLuint kept = cache->load(vsrc, fsrc)) {
             out.id = kept;

@@ -18,17 +18,26 @@
 
 namespace mivrel {
 
-// A linked shader program and its uniforms, looked up by name once.
+// A linked shader program and its uniforms, looked up by name once. The
+// draws of a frame ask for a uniform hundreds of times, always with the same
+// few literal names: a name is found by its address first, then (the same
+// name from elsewhere) by its letters.
 struct Program {
     GLuint id = 0;
-    std::unordered_map<std::string, GLint> loc;
+    struct Uniform {
+        const char* at;    // the address the name was asked for by
+        std::string name;  // its letters, kept
+        GLint location;
+    };
+    std::vector<Uniform> uniforms;
     GLint operator[](const char* name) {
-        auto it = loc.find(name);
-        if (it != loc.end()) return it->second;
-        GLint l = glGetUniformLocation(id, name);
-        loc.emplace(name, l);
-        return l;
+        for (const Uniform& u : uniforms)
+            if (u.at == name && u.name == name) return u.location;
+        return lookUp(name);
     }
+
+private:
+    GLint lookUp(const char* name);
 };
 
 class ProgramCache;
