@@ -86,21 +86,22 @@ struct WindowApp::Impl {
     bool audio = false;
 
     // With --trace, a frame that took long is told with its parts: the
-    // game's logic, waiting for the frame before to be shown, laying out the
-    // canvas, drawing, and the frame's end (where a scene loaded in the
-    // background is switched to).
-    void noteSlowFrame(Uint64 t0, Uint64 logic, Uint64 shown, Uint64 canvas, Uint64 drawn, Uint64 end) {
+    // game's logic, laying out the canvas, drawing until the frame before
+    // was shown (with the wait for it), the rest of the drawing, and the
+    // frame's end (where a scene loaded in the background is switched to).
+    void noteSlowFrame(Uint64 t0, Uint64 logic, Uint64 canvas, Uint64 shown, Uint64 drawn, Uint64 end) {
         const double f = 1000.0 / double(SDL_GetPerformanceFrequency());
         if (double(end - t0) * f < kSlowFrameMs) return;
         char text[300];
         const GlRenderer::Stats& st = renderer->stats();
-        std::snprintf(text, sizeof text,
-                      "slow frame %.1f ms in %s: logic %.1f, shown %.1f, canvas laid out %.1f, drawn %.1f, end %.1f "
-                      "(cells made %d, "
-                      "textures %d, meshes %d uploaded)",
-                      double(end - t0) * f, pendingScene.c_str(), double(logic - t0) * f, double(shown - logic) * f,
-                      double(canvas - shown) * f, double(drawn - canvas) * f, double(end - drawn) * f, st.cellsRebuilt,
-                      st.texturesUploaded, st.meshesUploaded);
+        std::snprintf(
+            text, sizeof text,
+            "slow frame %.1f ms in %s: logic %.1f, canvas laid out %.1f, drawn until shown %.1f, drawn %.1f, end %.1f "
+            "(cells made %d, "
+            "textures %d, meshes %d uploaded)",
+            double(end - t0) * f, pendingScene.c_str(), double(logic - t0) * f, double(canvas - logic) * f,
+            double(shown - canvas) * f, double(drawn - shown) * f, double(end - drawn) * f, st.cellsRebuilt,
+            st.texturesUploaded, st.meshesUploaded);
         Log::diagnostic(text);
     }
 
@@ -231,21 +232,26 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     im.applyPreset(engine);
     engine.runFrameLogic(dt);
     const Uint64 tLogic = SDL_GetPerformanceCounter();
-    // The frame before is shown only now: a software rasteriser draws it on
-    // its own threads while this frame's logic runs.
-    im.present();
-    const Uint64 tShown = SDL_GetPerformanceCounter();
     const UiDrawList ui = buildUiDrawList(engine.scenes(), w, h);
     const Uint64 tCanvas = SDL_GetPerformanceCounter();
+    Uint64 tShown = tCanvas;
     // Before the window has shown anything, a frame with nothing in it (the
     // start-up scene's, which no one sees) is not drawn: the first picture
     // is the loading screen's, one frame sooner.
     if (!im.everShown && screenshotPath.empty() && ui.quads.empty() && !anyCameraOn()) {
+        im.present();
         engine.finishFrame();
         return true;
     }
     im.everShown = true;
-    im.renderer->drawFrame(engine.scenes(), w, h, &ui);
+    // The frame before is shown only now, once the next one needs the
+    // window: a software rasteriser draws it on its own threads while this
+    // frame's logic runs and, when the 3D view has a target of its own,
+    // while this frame's view is sent.
+    im.renderer->drawFrame(engine.scenes(), w, h, &ui, [&] {
+        im.present();
+        tShown = SDL_GetPerformanceCounter();
+    });
     if (!screenshotPath.empty()) engine.capture().request(screenshotPath);
     if (engine.capture().hasPending()) {
         engine.capture().fulfil(im.renderer->readPixels(w, h));
@@ -261,7 +267,7 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     engine.finishFrame();
     // One program the frames have not needed yet, built while it costs little.
     im.renderer->warmUpProgram();
-    if (Trace::enabled()) im.noteSlowFrame(t0, tLogic, tShown, tCanvas, tDrawn, SDL_GetPerformanceCounter());
+    if (Trace::enabled()) im.noteSlowFrame(t0, tLogic, tCanvas, tShown, tDrawn, SDL_GetPerformanceCounter());
     return true;
 }
 

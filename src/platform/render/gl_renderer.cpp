@@ -860,10 +860,22 @@ std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, std::string* error, st
     return r;
 }
 
-void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList* ui) {
+void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList* ui,
+                           const std::function<void()>& beforeTarget) {
     Impl& im = *impl_;
     stats_ = Stats{};
     ++im.frame;
+    std::vector<Camera*>& cams = im.frameCameras;
+    cams.clear();
+    for (Camera* c : Engine::get().renderRegistry().cameras())
+        if (c->enabled && isLive(*c)) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // The 3D view at the render scale; the canvas over it at full size.
+    const bool scaled = im.renderScale < 0.999f && !cams.empty();
+    // Drawn straight into the target, the view must wait for the frame
+    // before to be done with it.
+    if (!scaled && beforeTarget) beforeTarget();
+
     if (im.frame % 120 == 0) im.cache.purge();
     im.syncBatches(scenes);
     if (im.staged.uploaded() && !im.staged.warmedUp()) im.warmUpStaged(scenes, w, h);
@@ -875,12 +887,6 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
         light.fogEnd = im.drawDistance;
         light.fogStart = std::min(light.fogStart, light.fogEnd * 0.6f);
     }
-    std::vector<Camera*>& cams = im.frameCameras;
-    cams.clear();
-    for (Camera* c : Engine::get().renderRegistry().cameras())
-        if (c->enabled && isLive(*c)) cams.push_back(c);
-    std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-
     std::vector<Placed>& dynamics = im.frameDynamics;
     dynamics.clear();
     for (MeshRenderer* r : Engine::get().renderRegistry().renderers()) {
@@ -893,10 +899,8 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
         dynamics.push_back(p);
     }
 
-    // The 3D view at the render scale; the canvas over it at full size.
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    const bool scaled = im.renderScale < 0.999f && !cams.empty();
     const int vw = scaled ? std::max(1, static_cast<int>(std::lround(w * im.renderScale))) : w;
     const int vh = scaled ? std::max(1, static_cast<int>(std::lround(h * im.renderScale))) : h;
     if (scaled) im.ensureViewTarget(vw, vh);  // binds it
@@ -914,6 +918,7 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_.cameras = static_cast<int>(cams.size());
     glFlush();  // the 3D view goes on being drawn while the canvas is sent
     if (scaled) {
+        if (beforeTarget) beforeTarget();
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, w, h);

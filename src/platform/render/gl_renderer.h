@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,7 +45,12 @@ public:
     bool readyToShow(const Scene& s) const;
 
     // Draws one frame of `w` x `h` pixels into the bound framebuffer.
-    void drawFrame(SceneManager& scenes, int w, int h, const UiDrawList* ui = nullptr);
+    // `beforeTarget`, when given, runs right before anything is drawn into
+    // that framebuffer: when the 3D view is drawn into a target of its own,
+    // that is after the view has been sent, so a window can show the frame
+    // before while the view is being drawn.
+    void drawFrame(SceneManager& scenes, int w, int h, const UiDrawList* ui = nullptr,
+                   const std::function<void()>& beforeTarget = {});
 
     // The 3D view is drawn at `scale` of the frame's size each way (0.25..1)
     // and stretched over it; the canvas is drawn at full size on top.
