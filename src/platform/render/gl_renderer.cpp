@@ -323,10 +323,23 @@ struct GlRenderer::Impl {
     };
 
     void applyLook(Program& p, bool unlit, bool doubleSided, float specular, CullState& cs) {
-        glUniform1f(p["uUnlit"], unlit ? 1.f : 0.f);
-        glUniform1f(p["uTwoSided"], doubleSided ? 1.f : 0.f);
-        glUniform1f(p["uSpecular"], specular);
+        const float u = unlit ? 1.f : 0.f, two = doubleSided ? 1.f : 0.f;
+        if (p.last.unlit != u) glUniform1f(p["uUnlit"], p.last.unlit = u);
+        if (p.last.twoSided != two) glUniform1f(p["uTwoSided"], p.last.twoSided = two);
+        if (p.last.specular != specular) glUniform1f(p["uSpecular"], p.last.specular = specular);
         cs.setCull(!doubleSided);
+    }
+
+    // Model and normal matrices of the identity and a white colour: the
+    // static batches are in world space with their colours in the vertices.
+    void setIdentityModel(Program& p) {
+        if (p.last.identityModel) return;
+        static const Mat4 ident;
+        static const auto identN = ident.normalMatrix();
+        glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, ident.m.data());
+        glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, identN.data());
+        glUniform4f(p["uColor"], 1, 1, 1, 1);
+        p.last.identityModel = true;
     }
 
     void drawItem(Program& p, const DrawItem& it, CullState& cs) {
@@ -335,6 +348,7 @@ struct GlRenderer::Impl {
         const auto nm = it.model.normalMatrix();
         glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, nm.data());
         glUniform4f(p["uColor"], m.color.r, m.color.g, m.color.b, m.color.a);
+        p.last.identityModel = false;
         applyLook(p, m.unlit, m.doubleSided, m.specular, cs);
         cs.setClockwise(!it.mirrored);
         glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture));
@@ -522,8 +536,6 @@ struct GlRenderer::Impl {
         std::sort(solids.begin(), solids.end(), [](const SolidDraw& a, const SolidDraw& b) {
             return a.order != b.order ? a.order < b.order : a.dist < b.dist;
         });
-        const Mat4 ident;
-        const auto identN = ident.normalMatrix();
         Program* current = nullptr;
         int flushedAt = stats->triangles;
         for (const SolidDraw& d : solids) {
@@ -551,9 +563,7 @@ struct GlRenderer::Impl {
             }
             const GpuBatch& b = *d.batch;
             cs.setClockwise(true);
-            glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, ident.m.data());
-            glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, identN.data());
-            glUniform4f(p["uColor"], 1, 1, 1, 1);
+            setIdentityModel(p);
             applyLook(p, b.look.unlit, b.look.doubleSided, b.look.specular, cs);
             if (layered) glBindTexture(GL_TEXTURE_2D_ARRAY, b.layers);
             else glBindTexture(GL_TEXTURE_2D, texture(b.look.texture));
@@ -713,7 +723,6 @@ struct GlRenderer::Impl {
         CullState cs;
         const Lighting light;
         const Mat4 ident;
-        const auto identN = ident.normalMatrix();
         struct Key {
             const Program* p;
             bool doubleSided, transparent;
@@ -726,9 +735,7 @@ struct GlRenderer::Impl {
             done.push_back({&p, doubleSided, transparent});
             if (!ensure(p)) return;
             setCommonUniforms(p, ident, {0, 0, 0}, light, true);
-            glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, ident.m.data());
-            glUniformMatrix3fv(p["uNormalMat"], 1, GL_FALSE, identN.data());
-            glUniform4f(p["uColor"], 1, 1, 1, 1);
+            setIdentityModel(p);
             applyLook(p, false, doubleSided, 0, cs);
             if (transparent) {
                 glEnable(GL_BLEND);

@@ -88,6 +88,7 @@ bool buildProgram(Program& out, bool gles, const char* vs, const char* fs, std::
     const std::string vsrc = shaders::prefix(gles, false) + defines + vs;
     const std::string fsrc = shaders::prefix(gles, true) + defines + fs;
     out.uniforms.clear();
+    out.last = {};
     if (cache)
         if (const GLuint kept = cache->load(vsrc, fsrc)) {
             out.id = kept;

@@ -30,6 +30,12 @@ struct Program {
         GLint location;
     };
     std::vector<Uniform> uniforms;
+    // The per-draw values last given to the lit programs, so that a run of
+    // draws that share them (the static batches) sets them once.
+    struct LastSet {
+        bool identityModel = false;  // model and normal matrices identity, colour white
+        float unlit = -1, twoSided = -1, specular = -1;
+    } last;
     GLint operator[](const char* name) {
         for (const Uniform& u : uniforms)
             if (u.at == name && u.name == name) return u.location;
