@@ -290,7 +290,17 @@ struct PhysicsWorld::Impl {
     // Each collider in its place (static, trigger or part of a body) with its
     // shape; the bodies whose parts moved are listed in `childMoved`.
     void syncColliders(std::vector<BodyRec*>& childMoved) {
-        for (auto& rp : colliders) syncCollider(*rp, childMoved);
+        // A city has thousands of colliders, nearly all standing still, and
+        // each step looks at every one: their records, components and
+        // objects are asked for a few colliders ahead, so the walk does not
+        // wait on memory for each in turn.
+        const size_t n = colliders.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 8 < n) __builtin_prefetch(colliders[i + 8].get());
+            if (i + 4 < n) __builtin_prefetch(colliders[i + 4]->c);
+            if (i + 2 < n) __builtin_prefetch(&colliders[i + 2]->c->gameObject());
+            syncCollider(*colliders[i], childMoved);
+        }
     }
 
     void syncCollider(ColliderRec& r, std::vector<BodyRec*>& childMoved) {
