@@ -3,6 +3,7 @@
 // renderer, the sky's turn, the sun, fog, culling, batching, cameras by
 // depth, particles and the canvas on top. Skipped where no GL context can
 // be made.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -411,6 +412,58 @@ TEST_F(GlRenderTest, AtARenderScaleEveryFrameShowsItsOwnScene) {
     red.enabled = false;
     draw();
     EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {0, 0, 255}, 4)) << "a stale picture of an earlier frame";
+    renderer_->setRenderScale(1);
+}
+
+// A window shows the frame before from the hook on: until then its
+// framebuffer must hold that frame untouched. Below full scale the hook
+// comes once the 3D view has been sent to its own target; at full scale
+// before anything of the frame is drawn.
+TEST_F(GlRenderTest, TheFrameBeforeIsUntouchedUntilTheHookRuns) {
+    camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
+    box({0, 0, 0}, unlit(solid(255, 0, 0, "red")));
+    UiDrawList ui;
+    UiQuad corner;
+    corner.x0 = 0, corner.y0 = 0, corner.x1 = 10, corner.y1 = 10;
+    corner.color = {1, 1, 1, 1};
+    ui.quads.push_back(corner);
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    for (float scale : {0.6f, 1.f}) {
+        SCOPED_TRACE(scale);
+        renderer_->setRenderScale(scale);
+        // The frame before: all green.
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        int calls = 0, drawsBefore = -1;
+        Rgb centre{}, topLeft{};
+        renderer_->drawFrame(fx_.engine->scenes(), kW, kH, &ui, [&] {
+            ++calls;
+            drawsBefore = renderer_->stats().drawCalls;
+            GLint reading = 0;
+            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(target));
+            uint8_t px[2][4] = {};
+            glReadPixels(kW / 2, kH / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px[0]);
+            glReadPixels(2, kH - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px[1]);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(reading));
+            centre = {px[0][0], px[0][1], px[0][2]};
+            topLeft = {px[1][0], px[1][1], px[1][2]};
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(looksLike(centre, {0, 255, 0}, 2)) << "the scene drawn over the frame before";
+        EXPECT_TRUE(looksLike(topLeft, {0, 255, 0}, 2)) << "the canvas drawn over the frame before";
+        if (scale < 1) {
+            EXPECT_GT(drawsBefore, 0) << "the view is sent before the frame before is shown";
+        } else {
+            EXPECT_EQ(drawsBefore, 0);
+        }
+        const Image after = renderer_->readPixels(kW, kH);
+        EXPECT_TRUE(looksLike(at(after, kW / 2, kH / 2), {255, 0, 0}, 4));
+        EXPECT_TRUE(looksLike(at(after, 2, 2), {255, 255, 255}, 2));
+    }
     renderer_->setRenderScale(1);
 }
 
