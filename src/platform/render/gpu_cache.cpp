@@ -426,6 +426,11 @@ void GpuCache::uploadCell(GpuCell& gc, const BatchCell& cell) {
 void GpuCache::syncBatches(const std::vector<MeshRenderer*>& renderers) {
     batcher_.update(renderers);
     counts_.cellsRebuilt += batcher_.rebuiltLastUpdate();
+    if (batcher_.cellsMayHaveChanged()) syncCells();
+    for (TextureArray& a : arrays_) refreshArray(a);
+}
+
+void GpuCache::syncCells() {
     for (auto& [k, c] : cells_) c.seen = false;
     for (const auto& [key, cell] : batcher_.cells()) {
         GpuCell& gc = cells_[key];
@@ -440,7 +445,6 @@ void GpuCache::syncBatches(const std::vector<MeshRenderer*>& renderers) {
             ++it;
         }
     }
-    for (TextureArray& a : arrays_) refreshArray(a);
 }
 
 void GpuCache::purge() {

@@ -135,6 +135,8 @@ public:
 private:
     void upload(GpuTexture& g, const Image& img);
     void uploadCell(GpuCell& gc, const BatchCell& cell);
+    // The cells' GPU copies made, remade and let go as the batcher's are.
+    void syncCells();
 
     // Pictures of one size as the layers of one array texture. A layer keeps
     // its number while its picture lives (the cells' vertices hold it); the

@@ -112,7 +112,8 @@ bool StaticBatcher::unchangedSinceLastPass(const std::vector<MeshRenderer*>& ren
 void StaticBatcher::update(const std::vector<MeshRenderer*>& renderers) {
     rebuilt_ = 0;
     // Nearly every frame nothing static changed.
-    if (unchangedSinceLastPass(renderers)) return;
+    fullPass_ = !unchangedSinceLastPass(renderers);
+    if (!fullPass_) return;
     lastSerials_.resize(renderers.size());
     for (size_t i = 0; i < renderers.size(); ++i) lastSerials_[i] = renderers[i]->serial_;
     passed_ = true;

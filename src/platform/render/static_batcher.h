@@ -103,6 +103,9 @@ public:
     const std::unordered_map<int64_t, BatchCell>& cells() const { return cells_; }
     // Number of cells rebuilt by the last update.
     int rebuiltLastUpdate() const { return rebuilt_; }
+    // Whether the last update may have rebuilt, made or dropped a cell
+    // (false: every cell is as it was before it).
+    bool cellsMayHaveChanged() const { return fullPass_; }
     float cellSize() const { return cellSize_; }
 
 private:
@@ -117,6 +120,7 @@ private:
     std::unordered_map<int64_t, std::vector<MeshRenderer*>> members_;  // reused each update
     std::vector<uint64_t> lastSerials_;                                // the renderers of the last full pass, in order
     bool passed_ = false;
+    bool fullPass_ = true;  // the last update walked the cells
     uint64_t nextVersion_ = 1;
     int rebuilt_ = 0;
 };
