@@ -106,18 +106,24 @@ void main() {
 
 // The dome sits on the far plane around the camera; its texture turns with
 // the dome. Towards the horizon it fades into the fog colour, where the
-// farthest fogged ground meets it.
+// farthest fogged ground meets it: worked out per vertex (the dome has rows
+// of vertices through the fade), so a pixel is one fetch and a multiply-add.
 const char* const kSkyVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
+uniform vec4 uColor;
+uniform vec3 uFogColor;
 out vec2 vUv;
-out float vHeight;
+out vec3 vMul;
+out vec3 vAdd;
 void main() {
     vUv = aUv;
-    vHeight = aPos.y;
+    float h = smoothstep(-0.02, 0.18, aPos.y);
+    vMul = uColor.rgb * h;
+    vAdd = uFogColor * (1.0 - h);
     vec4 p = uViewProj * (uModel * vec4(aPos, 1.0));
     gl_Position = p.xyww;
 }
@@ -125,15 +131,12 @@ void main() {
 
 const char* const kSkyFragment = R"(
 in vec2 vUv;
-in float vHeight;
+in vec3 vMul;
+in vec3 vAdd;
 uniform sampler2D uTex;
-uniform vec4 uColor;
-uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec3 sky = texture(uTex, vUv).rgb * uColor.rgb;
-    float h = smoothstep(-0.02, 0.18, vHeight);
-    fragColor = vec4(mix(uFogColor, sky, h), 1.0);
+    fragColor = vec4(texture(uTex, vUv).rgb * vMul + vAdd, 1.0);
 }
 )";
 
