@@ -3,14 +3,17 @@
 // of a quad over a 768x432 target (the city's view at the "medium" preset
 // in a 1280x720 window), in an offscreen context, timed to glFinish.
 //
-//   BM_FragmentCost/<program>   every layer shaded (each passes the depth
-//                               test): counter ns_fragment
-//   BM_HiddenFragmentCost/<program>  the layers behind a first one, which
-//                               the depth test turns away: what drawing near
-//                               to far saves, per fragment left out
+//   BM_FragmentCost/<program>/<filter>  every layer shaded (far first, each
+//                               passes the depth test): counter ns_fragment;
+//                               filter 0 the game's (bilinear in the nearest
+//                               smaller level), 1 bilinear without smaller
+//                               levels, 2 nearest
+//   BM_HiddenFragmentCost/<program>/0  near first: the seven layers behind
+//                               the first are turned away by the depth test
+//                               (ns_fragment counts all eight)
 //
-//   LP_NUM_THREADS=2 taskset -c 4,5 build/bench/bench_fragment_cost --benchmark_repetitions=5 \
-//       --benchmark_report_aggregates_only=true
+//   LP_NUM_THREADS=2 taskset -c 4,5 build/bench/bench_fragment_cost --benchmark_repetitions=5
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -143,8 +146,8 @@ struct Setup {
     }
 };
 
-// Draws the layers with program `vi`; `hiddenBehindFirst`: far first (every
-// layer shaded) or near first (all but the first turned away).
+// Draws the layers with the argument's program, far first (every layer
+// shaded) or `nearFirst` (all but the first turned away).
 void fragmentCost(benchmark::State& state, bool nearFirst) {
     Setup s(state);
     if (!s.ctx) return;
