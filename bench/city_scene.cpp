@@ -19,6 +19,15 @@
 //                        the car drives down the street (skipped without a
 //                        display); counters p50_ms and p99_ms over all frames
 //   BM_PlaygroundWindowFrame  the same in the driving playground, for scale
+//   BM_CityWindowFragments, BM_PlaygroundWindowFragments  the fragments each
+//                        kind of draw of the 3D view shades, per pixel of it
+//                        (px_* counters; px_all is the overdraw)
+//   BM_CityWindowAtScale/S, BM_PlaygroundWindowAtScale/S  the frames with the
+//                        3D view at S hundredths of the window each way
+//   BM_CityWindowGoverned  the city's frames with the render scale following the
+//                        frame time, as in play (counters scale, scale_min)
+//   BM_CityWindowWithout/K  the city's frames without draws of kind K
+//                        (GlRenderer::DrawKind; the last leaves out the 3D view)
 //
 //   bench_city_scene --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 //   xvfb-run -a -s "-screen 0 1280x720x24" bench_city_scene --benchmark_filter=Window
@@ -174,7 +183,13 @@ BENCHMARK(BM_ProcessToMainMenu)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Frames of the city drawn in a window: the car drives away from the start
 // with the pedal held, so the view moves through the streets.
-void windowFrames(benchmark::State& state, const char* scene) {
+// How a run differs from the game's own frames.
+struct FrameRun {
+    GlRenderer::Probe probe;
+    float renderScale = 0;  // of the 3D view; 0: the preset's
+    bool governed = false;  // the render scale following the frame time, as in play
+};
+void windowFrames(benchmark::State& state, const char* scene, FrameRun run = {}) {
     std::string error;
     auto window = WindowApp::open("mivrel bench", 1280, 720, &error);
     if (!window) {
@@ -186,11 +201,32 @@ void windowFrames(benchmark::State& state, const char* scene) {
     for (int i = 0; i < 30; ++i) window->frame(*g.engine, 1.0f / 60);  // the camera finds the car
     if (auto* cam = g.engine->scene().findWithTag("MainCamera"))
         if (auto* chase = cam->getComponent<SmoothLookAtMain>()) chase->up();
+    window->renderer().setProbe(run.probe);
+    if (run.renderScale > 0) window->renderer().setRenderScale(run.renderScale);
+    window->setAdaptiveScale(run.governed);
+    int narrowest = 1 << 30;
     std::vector<double> ms;
+    double fragments[GlRenderer::kDrawKinds] = {}, viewPixels = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         window->frame(*g.engine, 1.0f / 60);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        const GlRenderer::Stats& st = window->renderer().stats();
+        for (int k = 0; k < GlRenderer::kDrawKinds; ++k) fragments[k] += static_cast<double>(st.fragments[k]);
+        viewPixels += static_cast<double>(st.viewWidth) * st.viewHeight;
+        narrowest = std::min(narrowest, st.viewWidth);
+    }
+    const GlRenderer::Probe& probe = run.probe;
+    // Fragments shaded per pixel of the 3D view, by kind of draw, and in all
+    // (the overdraw).
+    if (probe.countFragments && viewPixels > 0) {
+        double all = 0;
+        for (int k = 0; k < GlRenderer::kDrawKinds; ++k) {
+            all += fragments[k];
+            if (fragments[k] > 0)
+                state.counters[std::string("px_") + GlRenderer::drawKindName(k)] = fragments[k] / viewPixels;
+        }
+        state.counters["px_all"] = all / viewPixels;
     }
     std::sort(ms.begin(), ms.end());
     state.counters["p50_ms"] = ms[ms.size() / 2];
@@ -200,9 +236,46 @@ void windowFrames(benchmark::State& state, const char* scene) {
     state.counters["dynamic"] = st.renderersDrawn;
     state.counters["batches"] = st.batchesDrawn;
     state.counters["triangles"] = st.triangles;
+    // The render scale of the last frame and the lowest one drawn at.
+    state.counters["scale"] = static_cast<double>(st.viewWidth) / 1280;
+    state.counters["scale_min"] = static_cast<double>(narrowest) / 1280;
 }
 void BM_CityWindowFrame(benchmark::State& state) { windowFrames(state, "freeride1"); }
 BENCHMARK(BM_CityWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The same frames with the probe counting the fragments each kind of draw
+// shades (the frame waits for them at its end: its time is not the game's).
+void BM_CityWindowFragments(benchmark::State& state) { windowFrames(state, "freeride1", {{true, 0}}); }
+BENCHMARK(BM_CityWindowFragments)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_PlaygroundWindowFragments(benchmark::State& state) { windowFrames(state, "playground", {{true, 0}}); }
+BENCHMARK(BM_PlaygroundWindowFragments)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The city's frames with one kind of draw left out (the argument, a
+// GlRenderer::DrawKind; kDrawKinds leaves out the whole 3D view): what the
+// kind costs is the difference to BM_CityWindowFrame.
+void BM_CityWindowWithout(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    state.SetLabel(kind < GlRenderer::kDrawKinds ? GlRenderer::drawKindName(kind) : "3D view");
+    const unsigned skip = kind < GlRenderer::kDrawKinds ? 1u << kind : ~0u;
+    windowFrames(state, "freeride1", {{false, skip}});
+}
+BENCHMARK(BM_CityWindowWithout)
+    ->DenseRange(0, GlRenderer::kDrawKinds)
+    ->Iterations(600)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// The city's and the playground's frames with the 3D view at another render
+// scale than the preset's (the argument, in hundredths).
+void BM_CityWindowAtScale(benchmark::State& state) {
+    windowFrames(state, "freeride1", {{}, static_cast<float>(state.range(0)) / 100});
+}
+BENCHMARK(BM_CityWindowAtScale)->Arg(50)->Arg(60)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_PlaygroundWindowAtScale(benchmark::State& state) {
+    windowFrames(state, "playground", {{}, static_cast<float>(state.range(0)) / 100});
+}
+BENCHMARK(BM_PlaygroundWindowAtScale)->Arg(50)->Arg(60)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The city's frames with the render scale governed by the frame time, as in
+// play: counters scale (at the end) and scale_min.
+void BM_CityWindowGoverned(benchmark::State& state) { windowFrames(state, "freeride1", {{}, 0, true}); }
+BENCHMARK(BM_CityWindowGoverned)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
 // The driving playground (open ground, a few props), for scale.
 void BM_PlaygroundWindowFrame(benchmark::State& state) { windowFrames(state, "playground"); }
 BENCHMARK(BM_PlaygroundWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -465,6 +465,68 @@ TEST_F(GlRenderTest, TheFrameBeforeIsUntouchedUntilTheHookRuns) {
         EXPECT_TRUE(looksLike(at(after, 2, 2), {255, 255, 255}, 2));
     }
     renderer_->setRenderScale(1);
+// Pixels of `img` that something was drawn into (the background is black).
+int drawnPixels(const Image& img) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t* p = img.pixel(x, y);
+            n += p[0] || p[1] || p[2];
+        }
+    return n;
+}
+
+long long shadedFragments(const GlRenderer::Stats& st) {
+    long long n = 0;
+    for (long long k : st.fragments) n += k;
+    return n;
+}
+
+// What the 3D view shades, counted by the renderer's probe: each pixel once
+// where the ground meets what stands on it (drawn after it, the ground is
+// turned away by the depth test where a house or a car covers it), and
+// nothing of the main view where the minimap paints over it.
+TEST_F(GlRenderTest, TheGroundAndTheViewUnderTheMinimapAreNotShadedTwice) {
+    if (ctx_->gles()) GTEST_SKIP() << "the probe counts with desktop GL's occlusion queries";
+    renderer_->setProbe({true, 0});
+    camera({0, 3, -6}, {20, 0, 0});
+    GameObject& ground = scene().createObject("ground");
+    auto& gr = ground.addComponent<MeshRenderer>();
+    MeshBuilder b;
+    b.box({0, -0.1f, 0}, {60, 0.2f, 60});
+    gr.mesh = b.build();
+    gr.materials = {unlit(solid(90, 90, 90, "street"))};
+    gr.isStatic = true;
+    box({-1, 0.5f, 2}, unlit(solid(200, 60, 40, "house")), true);
+    box({1.5f, 0.5f, 0}, unlit(solid(30, 60, 200, "car")));
+    Image img = draw();
+    EXPECT_TRUE(looksLike(at(img, kW / 2, kH - 3), {90, 90, 90})) << "the street under the camera";
+    const int drawn = drawnPixels(img);
+    ASSERT_GT(drawn, kW * kH / 2);
+    EXPECT_EQ(shadedFragments(renderer_->stats()), drawn) << "every pixel drawn once";
+
+    // A minimap over a corner: the main view is not shaded under it.
+    Camera& map = camera({500, 50, 0}, {90, 0, 0}, 1);  // over empty land: its background
+    map.orthographic = true;
+    map.background = {0.1f, 0.9f, 0.1f, 1};
+    map.viewportX = 0.75f;
+    map.viewportY = 0.5f;
+    map.viewportW = 0.25f;
+    map.viewportH = 0.5f;
+    img = draw();
+    EXPECT_TRUE(looksLike(at(img, kW - 3, 3), {26, 230, 26}, 4)) << "the minimap's corner";
+    EXPECT_TRUE(looksLike(at(img, 3, kH - 3), {90, 90, 90})) << "the street away from it";
+    int underMap = 0;
+    for (int y = 0; y < kH / 2; ++y)
+        for (int x = kW * 3 / 4; x < kW; ++x) underMap += at(img, x, y).g > 200;
+    EXPECT_EQ(underMap, kW / 4 * kH / 2);
+    EXPECT_EQ(shadedFragments(renderer_->stats()), drawnPixels(img) - underMap);
+
+    // Left out by the probe, the street and the house are not drawn.
+    renderer_->setProbe({false, 1u << GlRenderer::kLayered | 1u << GlRenderer::kTextured});
+    img = draw();
+    EXPECT_TRUE(looksLike(at(img, kW / 2, kH - 3), {0, 0, 0}));
+    renderer_->setProbe({});
 }
 
 TEST_F(GlRenderTest, NothingPastTheDrawDistanceIsDrawn) {

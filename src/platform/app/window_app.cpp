@@ -208,6 +208,7 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
 void WindowApp::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(impl_->window, &w, &h); }
 
 const GlRenderer& WindowApp::renderer() const { return *impl_->renderer; }
+GlRenderer& WindowApp::renderer() { return *impl_->renderer; }
 
 void WindowApp::setAdaptiveScale(bool on) {
     impl_->adaptive = on;

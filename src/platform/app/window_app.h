@@ -41,6 +41,7 @@ public:
     bool screenshotWritten() const { return screenshotWritten_; }
     // The renderer's counts of the last frame (draw calls, culling).
     const class GlRenderer& renderer() const;
+    class GlRenderer& renderer();  // for benchmarks' settings (GlRenderer::setProbe)
     // When on, the 3D view's render scale follows the frame time within the
     // graphics preset (run() turns it on when frames follow the clock).
     void setAdaptiveScale(bool on);

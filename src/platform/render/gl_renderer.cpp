@@ -108,8 +108,46 @@ struct GlRenderer::Impl {
     }
     Program* const litPrograms[7] = {&litCutout, &litGloss,   &litGlossPlain,   &litPlain,
                                      &lit,       &litLayered, &litCutoutLayered};
+    int kindOf(const Program& p) const {
+        for (int k = 0; k < 7; ++k)
+            if (litPrograms[k] == &p) return k;
+        return GlRenderer::kTransparent;
+    }
     GpuCache cache;
     StagedBatches staged;
+
+    // The measuring probe (GlRenderer::setProbe): occlusion queries around
+    // the 3D view's draws, by kind, read back at the frame's end.
+    GlRenderer::Probe probe;
+    std::vector<GLuint> queries;
+    std::vector<int> queryKinds;
+    size_t queriesUsed = 0;
+
+    // Before a draw of `kind`: false when the probe leaves it out.
+    bool probeBegin(int kind) {
+        if (probe.skipKinds & (1u << kind)) return false;
+        if (!probe.countFragments || gles) return true;
+        if (queriesUsed == queries.size()) {
+            GLuint q = 0;
+            glGenQueries(1, &q);
+            queries.push_back(q);
+            queryKinds.push_back(0);
+        }
+        queryKinds[queriesUsed] = kind;
+        glBeginQuery(GL_SAMPLES_PASSED, queries[queriesUsed++]);
+        return true;
+    }
+    void probeEnd() {
+        if (probe.countFragments && !gles) glEndQuery(GL_SAMPLES_PASSED);
+    }
+    void probeCollect() {
+        for (size_t i = 0; i < queriesUsed; ++i) {
+            GLuint64 n = 0;
+            glGetQueryObjectui64v(queries[i], GL_QUERY_RESULT, &n);
+            stats->fragments[queryKinds[i]] += static_cast<long long>(n);
+        }
+        queriesUsed = 0;
+    }
 
     // The static batches of the running scenes, and of a scene loaded in the
     // background that waits to be shown, a few cells a frame.
@@ -200,6 +238,7 @@ struct GlRenderer::Impl {
             if (p->id) glDeleteProgram(p->id);
         for (Program* p : {&sky, &particle, &ui})
             if (p->id) glDeleteProgram(p->id);
+        if (!queries.empty()) glDeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
     }
 
     // ------------------------------------------------------- set-up
@@ -234,6 +273,7 @@ struct GlRenderer::Impl {
             }
         particleTex = cache.uploadImage(dot);
         Image fallback = defaultSkyImage();
+        fallback.mipmaps = false;  // see drawSky
         skyFallbackTex = cache.uploadImage(fallback);
         MeshPtr dome = makeSkyDome();
         skyDome.owner = dome;
@@ -388,14 +428,23 @@ struct GlRenderer::Impl {
     };
 
     // Solid things in draw order, near first within it, so the depth test
-    // saves shading what is hidden.
+    // saves shading what is hidden; the ground (flat static pieces: streets,
+    // pavements, lawns) after what stands on it, so that the ground hidden
+    // behind houses and under cars is turned away by the depth test instead
+    // of being shaded and covered.
     struct SolidDraw {
         int order;
+        bool ground;
         float dist;
         const DrawItem* item;
         const GpuBatch* batch;
         uint32_t first = 0, count = 0;  // a run of a batch's indices
     };
+    // A run of static pieces lying flat: much wider than it is tall.
+    static bool lyingFlat(const Aabb& b) {
+        const Vec3 e = b.extents();
+        return e.y * 4 < std::max(e.x, e.z);
+    }
 
     // The camera's lists, kept from frame to frame so that their memory is
     // reused; so are the frame's.
@@ -421,6 +470,29 @@ struct GlRenderer::Impl {
         glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
         glClear(skyCovers ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
         return v;
+    }
+
+    // Where cameras drawn later will clear and paint over this one (the
+    // minimap), its depth is set nearest, so that what this camera draws
+    // there is turned away by the depth test rather than shaded and covered.
+    void maskLaterViewports(const CameraView& v, const std::vector<Camera*>& later, int w, int h,
+                            const Lighting& light) {
+        bool any = false;
+        for (const Camera* c : later) {
+            if (light.sky && !c->orthographic) continue;  // leaves its colour to the sky, which may not draw
+            const int x0 = std::max(v.x, static_cast<int>(std::lround(c->viewportX * w)));
+            const int y0 = std::max(v.y, static_cast<int>(std::lround(c->viewportY * h)));
+            const int x1 = std::min(v.x + v.w, static_cast<int>(std::lround((c->viewportX + c->viewportW) * w)));
+            const int y1 = std::min(v.y + v.h, static_cast<int>(std::lround((c->viewportY + c->viewportH) * h)));
+            if (x1 <= x0 || y1 <= y0) continue;
+            any = true;
+            glScissor(x0, y0, x1 - x0, y1 - y0);
+            glClearDepth(0);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        if (!any) return;
+        glClearDepth(1);
+        glScissor(v.x, v.y, v.w, v.h);
     }
 
     // Projection, view, frustum and how far the camera draws.
@@ -492,7 +564,8 @@ struct GlRenderer::Impl {
             }
         }
         for (const auto* list : {&opaque, &cutout})
-            for (const DrawItem& it : *list) solids.push_back({it.material->drawOrder, it.distance, &it, nullptr});
+            for (const DrawItem& it : *list)
+                solids.push_back({it.material->drawOrder, false, it.distance, &it, nullptr});
     }
 
     // The static batches in view: only their visible pieces, in runs of
@@ -526,7 +599,7 @@ struct GlRenderer::Impl {
                         ++k;
                     }
                     const float rd = std::max(0.f, distance(runBounds.center(), v.pos) - runBounds.extents().length());
-                    solids.push_back({b.look.drawOrder, rd, nullptr, &b, first, end - first});
+                    solids.push_back({b.look.drawOrder, lyingFlat(runBounds), rd, nullptr, &b, first, end - first});
                 }
             }
         }
@@ -534,7 +607,8 @@ struct GlRenderer::Impl {
 
     void drawSolids(CullState& cs) {
         std::sort(solids.begin(), solids.end(), [](const SolidDraw& a, const SolidDraw& b) {
-            return a.order != b.order ? a.order < b.order : a.dist < b.dist;
+            if (a.order != b.order) return a.order < b.order;
+            return a.ground != b.ground ? b.ground : a.dist < b.dist;
         });
         Program* current = nullptr;
         int flushedAt = stats->triangles;
@@ -557,8 +631,10 @@ struct GlRenderer::Impl {
                 if (!useLit(p)) continue;
                 current = &p;
             }
+            if (!probeBegin(kindOf(p))) continue;
             if (d.item) {
                 drawItem(p, *d.item, cs);
+                probeEnd();
                 continue;
             }
             const GpuBatch& b = *d.batch;
@@ -570,6 +646,7 @@ struct GlRenderer::Impl {
             glBindVertexArray(b.vao);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(size_t(d.first) * 4));
+            probeEnd();
             ++stats->drawCalls;
             stats->triangles += static_cast<int>(d.count) / 3;
         }
@@ -586,15 +663,18 @@ struct GlRenderer::Impl {
                   [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
         for (const DrawItem& it : transparent) {
             Program& p = programFor(false, it.material->specular, usesTexture(it.material->mainTexture));
-            if (!useLit(p)) continue;
+            if (!useLit(p) || !probeBegin(GlRenderer::kTransparent)) continue;
             drawItem(p, it, cs);
+            probeEnd();
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
 
-    void drawCamera(const Camera& cam, int w, int h, const Lighting& light, const std::vector<Placed>& dynamics) {
+    void drawCamera(const Camera& cam, int w, int h, const Lighting& light, const std::vector<Placed>& dynamics,
+                    const std::vector<Camera*>& later) {
         CameraView v = setViewportAndClear(cam, w, h, light);
+        maskLaterViewports(v, later, w, h, light);
         setCameraMatrices(cam, light, v);
         currentView = &v;
         currentLight = &light;
@@ -616,13 +696,17 @@ struct GlRenderer::Impl {
         // sent: without a flush its threads would wait for the whole frame.
         glFlush();
         // The sky fills what is left, on the far plane.
-        if (light.sky && !cam.orthographic) {
+        if (light.sky && !cam.orthographic && probeBegin(GlRenderer::kSky)) {
             drawSky(*light.sky, v.proj, v.rot, light);
+            probeEnd();
             cs.cullOn = true;  // the sky leaves culling on
         }
         drawTransparent(cs);
         cs.setClockwise(true);
-        if (particles) drawParticles(v.viewProj, v.pos, v.rot, light, v.fog, v.frustum);
+        if (particles && probeBegin(GlRenderer::kParticles)) {
+            drawParticles(v.viewProj, v.pos, v.rot, light, v.fog, v.frustum);
+            probeEnd();
+        }
         glDisable(GL_SCISSOR_TEST);
         currentView = nullptr;
         currentLight = nullptr;
@@ -640,7 +724,11 @@ struct GlRenderer::Impl {
         glUniform4f(sky["uColor"], skyMat.color.r, skyMat.color.g, skyMat.color.b, 1);
         glUniform3f(sky["uFogColor"], light.fogColor.x, light.fogColor.y, light.fogColor.z);
         glUniform1i(sky["uTex"], 0);
-        glBindTexture(GL_TEXTURE_2D, skyMat.mainTexture ? texture(skyMat.mainTexture) : skyFallbackTex);
+        // Without smaller levels: the sky's picture is stretched over the
+        // dome, larger on the screen than it is but at the very top, and a
+        // fragment that need not work out its level costs about an eighth
+        // less on the software rasteriser.
+        glBindTexture(GL_TEXTURE_2D, skyMat.mainTexture ? cache.texture(skyMat.mainTexture, false) : skyFallbackTex);
         glDisable(GL_CULL_FACE);  // seen from inside
         glDepthMask(GL_FALSE);
         glBindVertexArray(skyDome.vao);
@@ -921,8 +1009,13 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
         glClearColor(0.05f, 0.05f, 0.07f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (Camera* c : cams) im.drawCamera(*c, vw, vh, light, dynamics);
+    std::vector<Camera*> later;
+    for (size_t i = 0; i < cams.size(); ++i) {
+        later.assign(cams.begin() + static_cast<std::ptrdiff_t>(i) + 1, cams.end());
+        im.drawCamera(*cams[i], vw, vh, light, dynamics, later);
+    }
     stats_.cameras = static_cast<int>(cams.size());
+    im.probeCollect();
     glFlush();  // the 3D view goes on being drawn while the canvas is sent
     if (scaled) {
         if (beforeTarget) beforeTarget();
@@ -956,6 +1049,14 @@ void GlRenderer::setRenderScale(float scale) { impl_->renderScale = clampf(scale
 float GlRenderer::renderScale() const { return impl_->renderScale; }
 void GlRenderer::setDrawDistance(float metres) { impl_->drawDistance = std::max(1.f, metres); }
 void GlRenderer::setParticles(bool on) { impl_->particles = on; }
+void GlRenderer::setProbe(Probe probe) { impl_->probe = probe; }
+
+const char* GlRenderer::drawKindName(int kind) {
+    static const char* const kNames[kDrawKinds] = {"cutout",      "gloss",    "glossPlain",    "plain",
+                                                   "textured",    "layered",  "cutoutLayered", "sky",
+                                                   "transparent", "particles"};
+    return kind >= 0 && kind < kDrawKinds ? kNames[kind] : "?";
+}
 
 Image GlRenderer::readPixels(int w, int h) const {
     Image img(w, h, "screen");

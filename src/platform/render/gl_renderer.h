@@ -62,6 +62,33 @@ public:
     // The pixels of the bound framebuffer, top row first.
     Image readPixels(int w, int h) const;
 
+    // What the 3D view draws with: each lit program, the sky, the transparent
+    // things and the particles. The probe below counts and leaves out by it.
+    enum DrawKind {
+        kCutout,
+        kGloss,
+        kGlossPlain,
+        kPlain,
+        kTextured,
+        kLayered,
+        kCutoutLayered,
+        kSky,
+        kTransparent,
+        kParticles,
+        kDrawKinds
+    };
+    static const char* drawKindName(int kind);
+    // For benchmarks and the developer's measurements, never on in play:
+    // `countFragments` wraps each draw of the 3D view in an occlusion query
+    // and puts the fragments that passed the depth test into
+    // Stats::fragments (the frame then waits for the rasteriser at its end);
+    // `skipKinds` (bits by DrawKind) leaves those draws out of the picture.
+    struct Probe {
+        bool countFragments = false;
+        unsigned skipKinds = 0;
+    };
+    void setProbe(Probe probe);
+
     struct Stats {
         int cameras = 0;
         int drawCalls = 0;
@@ -73,9 +100,10 @@ public:
         int cellsRebuilt = 0;
         int particles = 0;
         int uiQuads = 0;
-        int texturesUploaded = 0;           // this frame
-        int meshesUploaded = 0;             // this frame
-        int viewWidth = 0, viewHeight = 0;  // pixels the 3D view was drawn at
+        int texturesUploaded = 0;              // this frame
+        int meshesUploaded = 0;                // this frame
+        int viewWidth = 0, viewHeight = 0;     // pixels the 3D view was drawn at
+        long long fragments[kDrawKinds] = {};  // with Probe::countFragments
     };
     const Stats& stats() const { return stats_; }
 

@@ -12,9 +12,10 @@ std::string prefix(bool gles, bool fragment) {
 
 // Sun, hemisphere ambient, gloss and distance fog, all worked out per
 // vertex: the game's low-poly faces are flat, so per-vertex light looks the
-// same (a highlight spreads softly over a face), and the per-pixel work is
-// one texture fetch and two blends, which is what a software rasteriser can
-// afford at 1280x720.
+// same (a highlight spreads softly over a face). The vertex folds light,
+// highlight, sheen and fog into two colours, so that a pixel is its
+// texture's colour times one plus the other: one fetch and one multiply-add,
+// which is what a software rasteriser can afford at 1280x720.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -31,16 +32,15 @@ uniform vec4 uColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
 uniform float uUnlit;
 uniform float uTwoSided;
 uniform float uSpecular;
-out vec4 vLight;   // rgb: colour times light, a: fog
+out vec3 vMul;     // the texture's colour times this
+out vec3 vAdd;     // and this added: highlight, sheen and fog
 out vec3 vUvAlpha; // texture coordinates and alpha
-#ifdef GLOSS
-out vec4 vGloss;   // rgb: highlight, a: sheen towards the sky's colour
-#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vec3 n = normalize(uNormalMat * aNormal);
@@ -49,40 +49,43 @@ void main() {
     float ny = mix(n.y, abs(n.y), uTwoSided);
     vec3 light = mix(uAmbient * (0.75 + 0.25 * ny) + uSunColor * ndl, vec3(1.0), uUnlit);
     vec4 c = uColor * aColor;
-    vLight.rgb = c.rgb * light;
+    vec3 mul = c.rgb * light;
+    vec3 add = vec3(0.0);
     vec3 toEye = uCamPos - w.xyz;
     float dist = length(toEye);
-    vLight.a = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    vUvAlpha = vec3(aUv, c.a);
-#ifdef LAYERED
-    vLayer = aLayer;
-#endif
 #ifdef GLOSS
-    // A highlight (power 32 by squaring) and a sheen at grazing angles.
+    // A highlight (power 32 by squaring) and a sheen at grazing angles,
+    // towards the sky's colour.
     vec3 v = toEye / max(dist, 0.001);
     vec3 h = normalize(v + uSunDir);
     float s = max(dot(n, h), 0.0);
     s *= s; s *= s; s *= s; s *= s; s *= s;
     float g = 1.0 - max(dot(n, v), 0.0);
-    vGloss = vec4(uSunColor * (uSpecular * s), uSpecular * g * g * g * 0.5);
+    float sheen = uSpecular * g * g * g * 0.5;
+    mul *= 1.0 - sheen;
+    add = uSunColor * (uSpecular * s) * (1.0 - sheen) + uFogColor * (1.1 * sheen);
+#endif
+    float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    vMul = mul * (1.0 - fog);
+    vAdd = add * (1.0 - fog) + uFogColor * fog;
+    vUvAlpha = vec3(aUv, c.a);
+#ifdef LAYERED
+    vLayer = aLayer;
 #endif
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* const kLitFragment = R"(
-in vec4 vLight;
+in vec3 vMul;
+in vec3 vAdd;
 in vec3 vUvAlpha;
-#ifdef GLOSS
-in vec4 vGloss;
-#endif
 #ifdef LAYERED
 flat in float vLayer;
 uniform sampler2DArray uTex;
 #else
 uniform sampler2D uTex;
 #endif
-uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
 #ifdef PLAIN
@@ -97,28 +100,30 @@ void main() {
     if (alpha < 0.5) discard;
     alpha = 1.0;
 #endif
-    vec3 col = t.rgb * vLight.rgb;
-#ifdef GLOSS
-    col = mix(col + vGloss.rgb, uFogColor * 1.1, vGloss.a);
-#endif
-    fragColor = vec4(mix(col, uFogColor, vLight.a), alpha);
+    fragColor = vec4(t.rgb * vMul + vAdd, alpha);
 }
 )";
 
 // The dome sits on the far plane around the camera; its texture turns with
 // the dome. Towards the horizon it fades into the fog colour, where the
-// farthest fogged ground meets it.
+// farthest fogged ground meets it: worked out per vertex (the dome has rows
+// of vertices through the fade), so a pixel is one fetch and a multiply-add.
 const char* const kSkyVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
+uniform vec4 uColor;
+uniform vec3 uFogColor;
 out vec2 vUv;
-out float vHeight;
+out vec3 vMul;
+out vec3 vAdd;
 void main() {
     vUv = aUv;
-    vHeight = aPos.y;
+    float h = smoothstep(-0.02, 0.18, aPos.y);
+    vMul = uColor.rgb * h;
+    vAdd = uFogColor * (1.0 - h);
     vec4 p = uViewProj * (uModel * vec4(aPos, 1.0));
     gl_Position = p.xyww;
 }
@@ -126,15 +131,12 @@ void main() {
 
 const char* const kSkyFragment = R"(
 in vec2 vUv;
-in float vHeight;
+in vec3 vMul;
+in vec3 vAdd;
 uniform sampler2D uTex;
-uniform vec4 uColor;
-uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec3 sky = texture(uTex, vUv).rgb * uColor.rgb;
-    float h = smoothstep(-0.02, 0.18, vHeight);
-    fragColor = vec4(mix(uFogColor, sky, h), 1.0);
+    fragColor = vec4(texture(uTex, vUv).rgb * vMul + vAdd, 1.0);
 }
 )";
 

@@ -1,6 +1,8 @@
 #include "platform/render/sky.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/render/mesh_builder.h"
 
@@ -27,13 +29,19 @@ MeshPtr makeSkyDome(int segments, int rings) {
     // Rows of vertices from straight down to the top, u running with the
     // heading (atan2(x, z)) and v with the height, as skyTexcoord reads them.
     // Under kBelowHorizon the texture's bottom row repeats: a whole sphere,
-    // so the sky covers every pixel nothing else does.
-    MeshBuilder b;
+    // so the sky covers every pixel nothing else does. Rows also at the
+    // heights where the sky fades into the fog (kSkyVertex), which the
+    // vertices work out.
+    std::vector<float> rows;  // elevations, radians
     const int below = 2;
-    for (int j = -below; j <= rings; ++j) {
-        const float el = j < 0 ? kBelowHorizon + (-kPi / 2 - kBelowHorizon) * (-j) / below
-                               : kBelowHorizon + static_cast<float>(j) / rings * (kPi / 2 - kBelowHorizon);
-        const float v = j < 0 ? 0.f : static_cast<float>(j) / rings;
+    for (int j = -below; j < 0; ++j) rows.push_back(kBelowHorizon + (-kPi / 2 - kBelowHorizon) * (-j) / below);
+    for (int j = 0; j <= rings; ++j)
+        rows.push_back(kBelowHorizon + static_cast<float>(j) / rings * (kPi / 2 - kBelowHorizon));
+    for (float y : {-0.02f, 0.03f, 0.08f, 0.13f, 0.18f}) rows.push_back(std::asin(y));
+    std::sort(rows.begin(), rows.end());
+    MeshBuilder b;
+    for (float el : rows) {
+        const float v = std::max(0.f, (el - kBelowHorizon) / (kPi / 2 - kBelowHorizon));
         for (int i = 0; i <= segments; ++i) {
             const float u = static_cast<float>(i) / segments;
             const float h = u * 2 * kPi;
@@ -42,9 +50,9 @@ MeshPtr makeSkyDome(int segments, int rings) {
         }
     }
     const uint32_t row = segments + 1;
-    for (int j = 0; j < rings + below; ++j)
+    for (size_t j = 0; j + 1 < rows.size(); ++j)
         for (int i = 0; i < segments; ++i) {
-            const uint32_t a = j * row + i, c = a + row;
+            const uint32_t a = static_cast<uint32_t>(j) * row + i, c = a + row;
             // Seen from inside.
             b.indices(a, c, c + 1);
             b.indices(a, c + 1, a + 1);
