@@ -465,6 +465,8 @@ TEST_F(GlRenderTest, TheFrameBeforeIsUntouchedUntilTheHookRuns) {
         EXPECT_TRUE(looksLike(at(after, 2, 2), {255, 255, 255}, 2));
     }
     renderer_->setRenderScale(1);
+}
+
 // Pixels of `img` that something was drawn into (the background is black).
 int drawnPixels(const Image& img) {
     int n = 0;
