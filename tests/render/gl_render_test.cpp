@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 #include "platform/render/gl_renderer.h"
 #include "platform/render/mesh_builder.h"
@@ -411,6 +412,41 @@ TEST_F(GlRenderTest, AtARenderScaleEveryFrameShowsItsOwnScene) {
     red.enabled = false;
     draw();
     EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {0, 0, 255}, 4)) << "a stale picture of an earlier frame";
+    renderer_->setRenderScale(1);
+}
+
+// Canvas quads side by side with the same picture (none) and different
+// colours and opacities: each shows its own colour over the scene, a fully
+// transparent one leaves the scene as it was.
+TEST_F(GlRenderTest, EachCanvasQuadKeepsItsOwnColourAndOpacity) {
+    camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
+    struct Case {
+        Color color;
+        Rgb want;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 1}, {255, 0, 0}},         // opaque, written as it is
+        {{0, 1, 0, 1}, {0, 255, 0}},         // the same, in another colour
+        {{1, 1, 1, 0.5f}, {128, 128, 255}},  // half over the blue background
+        {{1, 1, 0, 0}, {0, 0, 255}},         // not there at all
+        {{1, 0, 0, 1}, {255, 0, 0}},         // a colour seen before, after the others
+        {{0, 0, 0, 0.75f}, {0, 0, 64}},      // darkening
+    };
+    UiDrawList ui;
+    const float w = float(kW) / std::size(cases);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        UiQuad q;
+        q.x0 = i * w, q.x1 = (i + 1) * w, q.y0 = 0, q.y1 = float(kH);
+        q.color = cases[i].color;
+        ui.quads.push_back(q);
+    }
+    for (float scale : {1.0f, 0.5f}) {
+        renderer_->setRenderScale(scale);
+        const Image img = draw(&ui);
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_TRUE(looksLike(at(img, int((i + 0.5f) * w), kH / 2), cases[i].want, 3))
+                << "quad " << i << " at scale " << scale;
+    }
     renderer_->setRenderScale(1);
 }
 

@@ -138,6 +138,7 @@ struct GlRenderer::Impl {
     GpuMesh skyDome;
     GLuint dynVao = 0, dynVbo = 0;  // particles
     GLuint uiVao = 0, uiVbo = 0;
+    GLuint uiSampler = 0;
     uint64_t frame = 0;
     Stats* stats = nullptr;
     float renderScale = 1, drawDistance = 1e30f;
@@ -193,6 +194,7 @@ struct GlRenderer::Impl {
         GLuint vaos[] = {dynVao, uiVao}, vbos[] = {dynVbo, uiVbo};
         glDeleteVertexArrays(2, vaos);
         glDeleteBuffers(2, vbos);
+        if (uiSampler) glDeleteSamplers(1, &uiSampler);
         for (Program* p : litPrograms)
             if (p->id) glDeleteProgram(p->id);
         for (Program* p : {&sky, &particle, &ui})
@@ -260,6 +262,12 @@ struct GlRenderer::Impl {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(16));
         glBindVertexArray(0);
+        // The 2D passes sample their pictures smoothed, clamped at the edges.
+        glGenSamplers(1, &uiSampler);
+        glSamplerParameteri(uiSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(uiSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(uiSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(uiSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         return true;
     }
 
@@ -755,7 +763,8 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    // The 3D view's texture over the whole frame, smoothed.
+    // The 3D view's texture over the whole frame, smoothed. Nothing is
+    // blended.
     void drawViewStretched(int w, int h) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -763,7 +772,6 @@ struct GlRenderer::Impl {
         glUseProgram(ui.id);
         glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
         glUniform1i(ui["uTex"], 0);
-        glUniform1f(ui["uAlphaOnly"], 0.f);
         const float fw = static_cast<float>(w), fh = static_cast<float>(h);
         // Window pixels from the top left; the texture's first row is the
         // view's bottom.
@@ -773,25 +781,34 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
         glBindTexture(GL_TEXTURE_2D, viewColor);
+        glBindSampler(0, uiSampler);
         glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindSampler(0, 0);
         ++stats->drawCalls;
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
     }
 
+    // The canvas: one draw per run of quads that share a picture. A run of
+    // plain opaque quads (bars, backdrops) is written without blending;
+    // quads that cannot be seen are not sent.
     void drawUi(const UiDrawList& list, int w, int h) {
-        if (list.quads.empty()) return;
-        glViewport(0, 0, w, h);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(ui.id);
-        glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
-        glUniform1i(ui["uTex"], 0);
+        struct Run {
+            GLuint tex;
+            bool blend;
+            GLint first;
+            GLsizei count;
+        };
         std::vector<float> v;
+        std::vector<Run> runs;
         v.reserve(list.quads.size() * 48);
         for (const UiQuad& q : list.quads) {
+            if (q.color.a <= 0 || q.x1 <= q.x0 || q.y1 <= q.y0) continue;
+            const GLuint tex = cache.texture(q.texture, false, q.alphaTexture);
+            if (runs.empty() || runs.back().tex != tex)
+                runs.push_back({tex, false, static_cast<GLint>(v.size() / 8), 0});
+            runs.back().blend |= q.color.a < 1 || q.texture;
+            runs.back().count += 6;
             // The canvas counts v downwards; textures are stored bottom-up.
             const float u0 = q.u0, u1 = q.u1, v0 = 1 - q.v0, v1 = 1 - q.v1;
             const float c[4][4] = {
@@ -800,24 +817,32 @@ struct GlRenderer::Impl {
             for (int k : order)
                 v.insert(v.end(), {c[k][0], c[k][1], c[k][2], c[k][3], q.color.r, q.color.g, q.color.b, q.color.a});
         }
+        stats->uiQuads += static_cast<int>(list.quads.size());
+        if (runs.empty()) return;
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(ui.id);
+        glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
+        glUniform1i(ui["uTex"], 0);
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
-        // One call per run of quads with the same texture.
-        size_t start = 0;
-        while (start < list.quads.size()) {
-            const UiQuad& first = list.quads[start];
-            size_t end = start + 1;
-            while (end < list.quads.size() && list.quads[end].texture == first.texture &&
-                   list.quads[end].alphaTexture == first.alphaTexture)
-                ++end;
-            glBindTexture(GL_TEXTURE_2D, cache.texture(first.texture, false));
-            glUniform1f(ui["uAlphaOnly"], first.alphaTexture ? 1.f : 0.f);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((end - start) * 6));
+        glBindSampler(0, uiSampler);
+        bool blending = false;
+        glDisable(GL_BLEND);
+        for (const Run& r : runs) {
+            if (r.blend != blending) {
+                blending = r.blend;
+                if (blending) glEnable(GL_BLEND);
+                else glDisable(GL_BLEND);
+            }
+            glBindTexture(GL_TEXTURE_2D, r.tex);
+            glDrawArrays(GL_TRIANGLES, r.first, r.count);
             ++stats->drawCalls;
-            start = end;
         }
-        stats->uiQuads += static_cast<int>(list.quads.size());
+        glBindSampler(0, 0);
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
@@ -878,10 +903,10 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     // The 3D view at the render scale; the canvas over it at full size.
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    const bool scaled = im.renderScale < 0.999f && !cams.empty();
-    const int vw = scaled ? std::max(1, static_cast<int>(std::lround(w * im.renderScale))) : w;
-    const int vh = scaled ? std::max(1, static_cast<int>(std::lround(h * im.renderScale))) : h;
-    if (scaled) im.ensureViewTarget(vw, vh);  // binds it
+    const bool viewTarget = im.renderScale < 0.999f && !cams.empty();
+    const int vw = viewTarget ? std::max(1, static_cast<int>(std::lround(w * im.renderScale))) : w;
+    const int vh = viewTarget ? std::max(1, static_cast<int>(std::lround(h * im.renderScale))) : h;
+    if (viewTarget) im.ensureViewTarget(vw, vh);  // binds it
     stats_.viewWidth = vw;
     stats_.viewHeight = vh;
 
@@ -895,7 +920,7 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     for (Camera* c : cams) im.drawCamera(*c, vw, vh, light, dynamics);
     stats_.cameras = static_cast<int>(cams.size());
     glFlush();  // the 3D view goes on being drawn while the canvas is sent
-    if (scaled) {
+    if (viewTarget) {
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, w, h);

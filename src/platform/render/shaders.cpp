@@ -170,7 +170,9 @@ void main() {
 }
 )";
 
-// Canvas quads in window pixels, top-left origin.
+// Canvas quads in window pixels, top-left origin, and the 3D view's copy
+// onto the window: one texture look-up times the quad's colour. Glyph
+// atlases go up white with the coverage in alpha, so text needs nothing else.
 const char* const kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -189,12 +191,9 @@ const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
-uniform float uAlphaOnly;
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
-    t = mix(t, vec4(1.0, 1.0, 1.0, t.a), uAlphaOnly);
-    fragColor = t * vColor;
+    fragColor = texture(uTex, vUv) * vColor;
 }
 )";
 
