@@ -450,6 +450,38 @@ TEST_F(GlRenderTest, EachCanvasQuadKeepsItsOwnColourAndOpacity) {
     renderer_->setRenderScale(1);
 }
 
+// Quads of one picture are drawn together where that cannot change the
+// picture: side by side, two pictures in turn take two draws; stacked, the
+// later quad must still cover the earlier ones.
+TEST_F(GlRenderTest, CanvasQuadsOfOnePictureAreDrawnTogetherButKeepTheirStacking) {
+    camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
+    const Texture red = solid(255, 0, 0, "red panel"), green = solid(0, 255, 0, "green panel");
+    auto quad = [](Texture t, float x0, float y0, float x1, float y1) {
+        UiQuad q;
+        q.texture = std::move(t);
+        q.x0 = x0, q.y0 = y0, q.x1 = x1, q.y1 = y1;
+        return q;
+    };
+    UiDrawList apart;
+    for (int i = 0; i < 4; ++i) apart.quads.push_back(quad(i % 2 ? green : red, i * 40.f, 0, i * 40.f + 30, 20));
+    Image img = draw(&apart);
+    EXPECT_EQ(renderer_->stats().drawCalls, 2) << "one draw per picture";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(looksLike(at(img, i * 40 + 15, 10), i % 2 ? Rgb{0, 255, 0} : Rgb{255, 0, 0}, 3)) << "quad " << i;
+
+    UiDrawList stacked;
+    stacked.quads.push_back(quad(red, 0, 0, float(kW), float(kH)));
+    stacked.quads.push_back(quad(green, 40, 20, 120, 70));
+    stacked.quads.push_back(quad(red, 70, 40, 90, 50));     // over the green one
+    stacked.quads.push_back(quad(green, 140, 0, 150, 10));  // apart from the red one above
+    img = draw(&stacked);
+    EXPECT_TRUE(looksLike(at(img, 80, 45), {255, 0, 0}, 3)) << "the last red quad over the green one";
+    EXPECT_TRUE(looksLike(at(img, 50, 30), {0, 255, 0}, 3)) << "the green quad over the red backdrop";
+    EXPECT_TRUE(looksLike(at(img, 145, 5), {0, 255, 0}, 3));
+    EXPECT_TRUE(looksLike(at(img, 10, 80), {255, 0, 0}, 3));
+    EXPECT_EQ(renderer_->stats().drawCalls, 3) << "the small green quad goes with the first green one";
+}
+
 TEST_F(GlRenderTest, NothingPastTheDrawDistanceIsDrawn) {
     camera({0, 0, -3}, {0, 0, 0});
     box({0, 0, 40}, unlit(solid(255, 0, 0, "far")));

@@ -789,34 +789,53 @@ struct GlRenderer::Impl {
         glEnable(GL_CULL_FACE);
     }
 
-    // The canvas: one draw per run of quads that share a picture. A run of
-    // plain opaque quads (bars, backdrops) is written without blending;
+    // The canvas: one draw per run of quads that share a picture. A quad
+    // joins the last run of its picture when nothing drawn since overlaps
+    // it, so the picture on the screen is the same as drawing the quads one
+    // by one, with a few draws instead of one per change of picture. A run
+    // of plain opaque quads (bars, backdrops) is written without blending;
     // quads that cannot be seen are not sent.
     void drawUi(const UiDrawList& list, int w, int h) {
         struct Run {
             GLuint tex;
             bool blend;
-            GLint first;
-            GLsizei count;
+            float x0, y0, x1, y1;  // the bounds of its quads
+            std::vector<const UiQuad*> quads;
         };
-        std::vector<float> v;
         std::vector<Run> runs;
-        v.reserve(list.quads.size() * 48);
         for (const UiQuad& q : list.quads) {
             if (q.color.a <= 0 || q.x1 <= q.x0 || q.y1 <= q.y0) continue;
             const GLuint tex = cache.texture(q.texture, false, q.alphaTexture);
-            if (runs.empty() || runs.back().tex != tex)
-                runs.push_back({tex, false, static_cast<GLint>(v.size() / 8), 0});
-            runs.back().blend |= q.color.a < 1 || q.texture;
-            runs.back().count += 6;
-            // The canvas counts v downwards; textures are stored bottom-up.
-            const float u0 = q.u0, u1 = q.u1, v0 = 1 - q.v0, v1 = 1 - q.v1;
-            const float c[4][4] = {
-                {q.x0, q.y0, u0, v0}, {q.x1, q.y0, u1, v0}, {q.x1, q.y1, u1, v1}, {q.x0, q.y1, u0, v1}};
-            const int order[6] = {0, 1, 2, 0, 2, 3};
-            for (int k : order)
-                v.insert(v.end(), {c[k][0], c[k][1], c[k][2], c[k][3], q.color.r, q.color.g, q.color.b, q.color.a});
+            Run* into = nullptr;
+            for (size_t i = runs.size(); i-- > 0;) {
+                Run& r = runs[i];
+                if (r.tex == tex) {
+                    into = &r;
+                    break;
+                }
+                if (q.x0 < r.x1 && r.x0 < q.x1 && q.y0 < r.y1 && r.y0 < q.y1) break;
+            }
+            if (!into) into = &runs.emplace_back(Run{tex, false, q.x0, q.y0, q.x1, q.y1, {}});
+            into->blend |= q.color.a < 1 || q.texture;
+            into->x0 = std::min(into->x0, q.x0);
+            into->y0 = std::min(into->y0, q.y0);
+            into->x1 = std::max(into->x1, q.x1);
+            into->y1 = std::max(into->y1, q.y1);
+            into->quads.push_back(&q);
         }
+        std::vector<float> v;
+        v.reserve(list.quads.size() * 48);
+        for (const Run& r : runs)
+            for (const UiQuad* q : r.quads) {
+                // The canvas counts v downwards; textures are stored bottom-up.
+                const float u0 = q->u0, u1 = q->u1, v0 = 1 - q->v0, v1 = 1 - q->v1;
+                const float c[4][4] = {
+                    {q->x0, q->y0, u0, v0}, {q->x1, q->y0, u1, v0}, {q->x1, q->y1, u1, v1}, {q->x0, q->y1, u0, v1}};
+                const int order[6] = {0, 1, 2, 0, 2, 3};
+                for (int k : order)
+                    v.insert(v.end(),
+                             {c[k][0], c[k][1], c[k][2], c[k][3], q->color.r, q->color.g, q->color.b, q->color.a});
+            }
         stats->uiQuads += static_cast<int>(list.quads.size());
         if (runs.empty()) return;
         glViewport(0, 0, w, h);
@@ -832,6 +851,7 @@ struct GlRenderer::Impl {
         glBindSampler(0, uiSampler);
         bool blending = false;
         glDisable(GL_BLEND);
+        GLint first = 0;
         for (const Run& r : runs) {
             if (r.blend != blending) {
                 blending = r.blend;
@@ -839,7 +859,9 @@ struct GlRenderer::Impl {
                 else glDisable(GL_BLEND);
             }
             glBindTexture(GL_TEXTURE_2D, r.tex);
-            glDrawArrays(GL_TRIANGLES, r.first, r.count);
+            const auto count = static_cast<GLsizei>(r.quads.size() * 6);
+            glDrawArrays(GL_TRIANGLES, first, count);
+            first += count;
             ++stats->drawCalls;
         }
         glBindSampler(0, 0);
