@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 #include "platform/render/gl_renderer.h"
 #include "platform/render/mesh_builder.h"
@@ -467,6 +468,41 @@ TEST_F(GlRenderTest, TheFrameBeforeIsUntouchedUntilTheHookRuns) {
     renderer_->setRenderScale(1);
 }
 
+// Canvas quads side by side with the same picture (none) and different
+// colours and opacities: each shows its own colour over the scene, a fully
+// transparent one leaves the scene as it was.
+TEST_F(GlRenderTest, EachCanvasQuadKeepsItsOwnColourAndOpacity) {
+    camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
+    struct Case {
+        Color color;
+        Rgb want;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 1}, {255, 0, 0}},         // opaque, written as it is
+        {{0, 1, 0, 1}, {0, 255, 0}},         // the same, in another colour
+        {{1, 1, 1, 0.5f}, {128, 128, 255}},  // half over the blue background
+        {{1, 1, 0, 0}, {0, 0, 255}},         // not there at all
+        {{1, 0, 0, 1}, {255, 0, 0}},         // a colour seen before, after the others
+        {{0, 0, 0, 0.75f}, {0, 0, 64}},      // darkening
+    };
+    UiDrawList ui;
+    const float w = float(kW) / std::size(cases);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        UiQuad q;
+        q.x0 = i * w, q.x1 = (i + 1) * w, q.y0 = 0, q.y1 = float(kH);
+        q.color = cases[i].color;
+        ui.quads.push_back(q);
+    }
+    for (float scale : {1.0f, 0.5f}) {
+        renderer_->setRenderScale(scale);
+        const Image img = draw(&ui);
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_TRUE(looksLike(at(img, int((i + 0.5f) * w), kH / 2), cases[i].want, 3))
+                << "quad " << i << " at scale " << scale;
+    }
+    renderer_->setRenderScale(1);
+}
+
 // Pixels of `img` that something was drawn into (the background is black).
 int drawnPixels(const Image& img) {
     int n = 0;
@@ -529,6 +565,38 @@ TEST_F(GlRenderTest, TheGroundAndTheViewUnderTheMinimapAreNotShadedTwice) {
     img = draw();
     EXPECT_TRUE(looksLike(at(img, kW / 2, kH - 3), {0, 0, 0}));
     renderer_->setProbe({});
+}
+
+// Quads of one picture are drawn together where that cannot change the
+// picture: side by side, two pictures in turn take two draws; stacked, the
+// later quad must still cover the earlier ones.
+TEST_F(GlRenderTest, CanvasQuadsOfOnePictureAreDrawnTogetherButKeepTheirStacking) {
+    camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
+    const Texture red = solid(255, 0, 0, "red panel"), green = solid(0, 255, 0, "green panel");
+    auto quad = [](Texture t, float x0, float y0, float x1, float y1) {
+        UiQuad q;
+        q.texture = std::move(t);
+        q.x0 = x0, q.y0 = y0, q.x1 = x1, q.y1 = y1;
+        return q;
+    };
+    UiDrawList apart;
+    for (int i = 0; i < 4; ++i) apart.quads.push_back(quad(i % 2 ? green : red, i * 40.f, 0, i * 40.f + 30, 20));
+    Image img = draw(&apart);
+    EXPECT_EQ(renderer_->stats().drawCalls, 2) << "one draw per picture";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(looksLike(at(img, i * 40 + 15, 10), i % 2 ? Rgb{0, 255, 0} : Rgb{255, 0, 0}, 3)) << "quad " << i;
+
+    UiDrawList stacked;
+    stacked.quads.push_back(quad(red, 0, 0, float(kW), float(kH)));
+    stacked.quads.push_back(quad(green, 40, 20, 120, 70));
+    stacked.quads.push_back(quad(red, 70, 40, 90, 50));     // over the green one
+    stacked.quads.push_back(quad(green, 140, 0, 150, 10));  // apart from the red one above
+    img = draw(&stacked);
+    EXPECT_TRUE(looksLike(at(img, 80, 45), {255, 0, 0}, 3)) << "the last red quad over the green one";
+    EXPECT_TRUE(looksLike(at(img, 50, 30), {0, 255, 0}, 3)) << "the green quad over the red backdrop";
+    EXPECT_TRUE(looksLike(at(img, 145, 5), {0, 255, 0}, 3));
+    EXPECT_TRUE(looksLike(at(img, 10, 80), {255, 0, 0}, 3));
+    EXPECT_EQ(renderer_->stats().drawCalls, 3) << "the small green quad goes with the first green one";
 }
 
 TEST_F(GlRenderTest, NothingPastTheDrawDistanceIsDrawn) {

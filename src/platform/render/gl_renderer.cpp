@@ -179,6 +179,7 @@ struct GlRenderer::Impl {
     GpuMesh skyDome;
     GLuint dynVao = 0, dynVbo = 0;  // particles
     GLuint uiVao = 0, uiVbo = 0;
+    GLuint uiSampler = 0;
     uint64_t frame = 0;
     Stats* stats = nullptr;
     float renderScale = 1, drawDistance = 1e30f;
@@ -234,6 +235,7 @@ struct GlRenderer::Impl {
         GLuint vaos[] = {dynVao, uiVao}, vbos[] = {dynVbo, uiVbo};
         glDeleteVertexArrays(2, vaos);
         glDeleteBuffers(2, vbos);
+        if (uiSampler) glDeleteSamplers(1, &uiSampler);
         for (Program* p : litPrograms)
             if (p->id) glDeleteProgram(p->id);
         for (Program* p : {&sky, &particle, &ui})
@@ -303,6 +305,12 @@ struct GlRenderer::Impl {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(16));
         glBindVertexArray(0);
+        // The 2D passes sample their pictures smoothed, clamped at the edges.
+        glGenSamplers(1, &uiSampler);
+        glSamplerParameteri(uiSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(uiSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(uiSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(uiSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         return true;
     }
 
@@ -866,7 +874,8 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    // The 3D view's texture over the whole frame, smoothed.
+    // The 3D view's texture over the whole frame, smoothed. Nothing is
+    // blended.
     void drawViewStretched(int w, int h) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -874,7 +883,6 @@ struct GlRenderer::Impl {
         glUseProgram(ui.id);
         glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
         glUniform1i(ui["uTex"], 0);
-        glUniform1f(ui["uAlphaOnly"], 0.f);
         const float fw = static_cast<float>(w), fh = static_cast<float>(h);
         // Window pixels from the top left; the texture's first row is the
         // view's bottom.
@@ -884,51 +892,90 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
         glBindTexture(GL_TEXTURE_2D, viewColor);
+        glBindSampler(0, uiSampler);
         glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindSampler(0, 0);
         ++stats->drawCalls;
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
     }
 
+    // The canvas: one draw per run of quads that share a picture. A quad
+    // joins the last run of its picture when nothing drawn since overlaps
+    // it, so the picture on the screen is the same as drawing the quads one
+    // by one, with a few draws instead of one per change of picture. A run
+    // of plain opaque quads (bars, backdrops) is written without blending;
+    // quads that cannot be seen are not sent.
     void drawUi(const UiDrawList& list, int w, int h) {
-        if (list.quads.empty()) return;
+        struct Run {
+            GLuint tex;
+            bool blend;
+            float x0, y0, x1, y1;  // the bounds of its quads
+            std::vector<const UiQuad*> quads;
+        };
+        std::vector<Run> runs;
+        for (const UiQuad& q : list.quads) {
+            if (q.color.a <= 0 || q.x1 <= q.x0 || q.y1 <= q.y0) continue;
+            const GLuint tex = cache.texture(q.texture, false, q.alphaTexture);
+            Run* into = nullptr;
+            for (size_t i = runs.size(); i-- > 0;) {
+                Run& r = runs[i];
+                if (r.tex == tex) {
+                    into = &r;
+                    break;
+                }
+                if (q.x0 < r.x1 && r.x0 < q.x1 && q.y0 < r.y1 && r.y0 < q.y1) break;
+            }
+            if (!into) into = &runs.emplace_back(Run{tex, false, q.x0, q.y0, q.x1, q.y1, {}});
+            into->blend |= q.color.a < 1 || q.texture;
+            into->x0 = std::min(into->x0, q.x0);
+            into->y0 = std::min(into->y0, q.y0);
+            into->x1 = std::max(into->x1, q.x1);
+            into->y1 = std::max(into->y1, q.y1);
+            into->quads.push_back(&q);
+        }
+        std::vector<float> v;
+        v.reserve(list.quads.size() * 48);
+        for (const Run& r : runs)
+            for (const UiQuad* q : r.quads) {
+                // The canvas counts v downwards; textures are stored bottom-up.
+                const float u0 = q->u0, u1 = q->u1, v0 = 1 - q->v0, v1 = 1 - q->v1;
+                const float c[4][4] = {
+                    {q->x0, q->y0, u0, v0}, {q->x1, q->y0, u1, v0}, {q->x1, q->y1, u1, v1}, {q->x0, q->y1, u0, v1}};
+                const int order[6] = {0, 1, 2, 0, 2, 3};
+                for (int k : order)
+                    v.insert(v.end(),
+                             {c[k][0], c[k][1], c[k][2], c[k][3], q->color.r, q->color.g, q->color.b, q->color.a});
+            }
+        stats->uiQuads += static_cast<int>(list.quads.size());
+        if (runs.empty()) return;
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(ui.id);
         glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
         glUniform1i(ui["uTex"], 0);
-        std::vector<float> v;
-        v.reserve(list.quads.size() * 48);
-        for (const UiQuad& q : list.quads) {
-            // The canvas counts v downwards; textures are stored bottom-up.
-            const float u0 = q.u0, u1 = q.u1, v0 = 1 - q.v0, v1 = 1 - q.v1;
-            const float c[4][4] = {
-                {q.x0, q.y0, u0, v0}, {q.x1, q.y0, u1, v0}, {q.x1, q.y1, u1, v1}, {q.x0, q.y1, u0, v1}};
-            const int order[6] = {0, 1, 2, 0, 2, 3};
-            for (int k : order)
-                v.insert(v.end(), {c[k][0], c[k][1], c[k][2], c[k][3], q.color.r, q.color.g, q.color.b, q.color.a});
-        }
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
-        // One call per run of quads with the same texture.
-        size_t start = 0;
-        while (start < list.quads.size()) {
-            const UiQuad& first = list.quads[start];
-            size_t end = start + 1;
-            while (end < list.quads.size() && list.quads[end].texture == first.texture &&
-                   list.quads[end].alphaTexture == first.alphaTexture)
-                ++end;
-            glBindTexture(GL_TEXTURE_2D, cache.texture(first.texture, false));
-            glUniform1f(ui["uAlphaOnly"], first.alphaTexture ? 1.f : 0.f);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((end - start) * 6));
+        glBindSampler(0, uiSampler);
+        bool blending = false;
+        glDisable(GL_BLEND);
+        GLint first = 0;
+        for (const Run& r : runs) {
+            if (r.blend != blending) {
+                blending = r.blend;
+                if (blending) glEnable(GL_BLEND);
+                else glDisable(GL_BLEND);
+            }
+            glBindTexture(GL_TEXTURE_2D, r.tex);
+            const auto count = static_cast<GLsizei>(r.quads.size() * 6);
+            glDrawArrays(GL_TRIANGLES, first, count);
+            first += count;
             ++stats->drawCalls;
-            start = end;
         }
-        stats->uiQuads += static_cast<int>(list.quads.size());
+        glBindSampler(0, 0);
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);

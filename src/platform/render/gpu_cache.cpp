@@ -181,7 +181,21 @@ GLuint GpuCache::uploadImage(const Image& img, GLuint existing, bool mipmaps) {
     return id;
 }
 
+namespace {
+void whiten(std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+}
+}  // namespace
+
 void GpuCache::upload(GpuTexture& g, const Image& img) {
+    if (g.coverage) {
+        Image white = img;
+        whiten(white.rgba);
+        g.coverage = false;  // the copy is white already
+        upload(g, white);
+        g.coverage = true;
+        return;
+    }
     if (!g.mipmaps && g.id && g.width == img.width && g.height == img.height) {
         // In place: no new storage, no levels to make again.
         const std::vector<uint8_t> flipped = rowsBottomUp(img);
@@ -196,17 +210,19 @@ void GpuCache::upload(GpuTexture& g, const Image& img) {
     g.height = img.height;
 }
 
-GLuint GpuCache::texture(const Texture& t, bool mipmaps) {
+GLuint GpuCache::texture(const Texture& t, bool mipmaps, bool coverage) {
     if (t) t->painted();
     if (!t || !hasPixels(*t)) return white_;
     auto [it, fresh] = textures_.try_emplace(t.get());
     GpuTexture& g = it->second;
     if (fresh) {
         g.mipmaps = mipmaps;
+        g.coverage = coverage;
     } else if (!g.owner.expired() && g.owner.lock() == t && g.version == t->version) {
         return g.id;
     }
     // New, changed, or an old image's address reused.
+    if (!fresh && g.owner.lock() != t) g.coverage = coverage;
     g.owner = t;
     g.version = t->version;
     upload(g, *t);

@@ -72,6 +72,7 @@ struct GpuTexture {
     uint64_t version = 0;
     int width = 0, height = 0;
     bool mipmaps = true;
+    bool coverage = false;  // colour white, alpha from the image
     std::weak_ptr<Image> owner;
 };
 
@@ -104,7 +105,9 @@ public:
     // its glyph atlas, which grows while texts appear) a changed picture goes
     // up in place, without the smaller levels made again. The first use of a
     // picture decides.
-    GLuint texture(const Texture& t, bool mipmaps = true);
+    // With `coverage` the picture holds coverage in its alpha only (a glyph
+    // atlas): its colour goes up white, whatever the image holds.
+    GLuint texture(const Texture& t, bool mipmaps = true, bool coverage = false);
     static bool usesTexture(const Texture& t) { return t && t->width > 0 && t->height > 0; }
     // The GPU copy of a mesh; nullptr for none or an empty one.
     const GpuMesh* mesh(const MeshPtr& m);

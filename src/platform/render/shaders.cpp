@@ -172,14 +172,24 @@ void main() {
 }
 )";
 
-// Canvas quads in window pixels, top-left origin.
-const char* const kUiVertex = R"(
+// Canvas quads in window pixels, top-left origin, and the 3D view's copy
+// onto the window: one texture look-up times the quad's colour. Glyph
+// atlases go up white with the coverage in alpha, so text needs nothing else.
+// Flat on the screen, the quads' values are interpolated without the
+// perspective divide where the language has the word (GLES 3.0 has not).
+#define UI_VARYINGS                         \
+    "#ifdef GL_ES\n"                        \
+    "#define SCREEN_LINEAR\n"               \
+    "#else\n"                               \
+    "#define SCREEN_LINEAR noperspective\n" \
+    "#endif\n"
+const char* const kUiVertex = UI_VARYINGS R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
+SCREEN_LINEAR out vec2 vUv;
+SCREEN_LINEAR out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -187,17 +197,15 @@ void main() {
 }
 )";
 
-const char* const kUiFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
+const char* const kUiFragment = UI_VARYINGS R"(
+SCREEN_LINEAR in vec2 vUv;
+SCREEN_LINEAR in vec4 vColor;
 uniform sampler2D uTex;
-uniform float uAlphaOnly;
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
-    t = mix(t, vec4(1.0, 1.0, 1.0, t.a), uAlphaOnly);
-    fragColor = t * vColor;
+    fragColor = texture(uTex, vUv) * vColor;
 }
 )";
+#undef UI_VARYINGS
 
 }  // namespace mivrel::shaders
