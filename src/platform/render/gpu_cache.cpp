@@ -181,21 +181,7 @@ GLuint GpuCache::uploadImage(const Image& img, GLuint existing, bool mipmaps) {
     return id;
 }
 
-namespace {
-void whiten(std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
-}
-}  // namespace
-
 void GpuCache::upload(GpuTexture& g, const Image& img) {
-    if (g.coverage) {
-        Image white = img;
-        whiten(white.rgba);
-        g.coverage = false;  // the copy is white already
-        upload(g, white);
-        g.coverage = true;
-        return;
-    }
     if (!g.mipmaps && g.id && g.width == img.width && g.height == img.height) {
         // In place: no new storage, no levels to make again.
         const std::vector<uint8_t> flipped = rowsBottomUp(img);
@@ -203,11 +189,18 @@ void GpuCache::upload(GpuTexture& g, const Image& img) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
         ++counts_.texturesUploaded;
-        return;
+    } else {
+        g.id = uploadImage(img, g.id, g.mipmaps);
+        g.width = img.width;
+        g.height = img.height;
     }
-    g.id = uploadImage(img, g.id, g.mipmaps);
-    g.width = img.width;
-    g.height = img.height;
+    // A coverage picture reads as white with its alpha: the sampler gives one
+    // for the colour, so a glyph atlas that changes (a new glyph) is not
+    // copied and whitened on the CPU each time.
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, g.coverage ? GL_ONE : GL_RED);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, g.coverage ? GL_ONE : GL_GREEN);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, g.coverage ? GL_ONE : GL_BLUE);
 }
 
 GLuint GpuCache::texture(const Texture& t, bool mipmaps, bool coverage) {

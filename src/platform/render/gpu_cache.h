@@ -106,7 +106,7 @@ public:
     // up in place, without the smaller levels made again. The first use of a
     // picture decides.
     // With `coverage` the picture holds coverage in its alpha only (a glyph
-    // atlas): its colour goes up white, whatever the image holds.
+    // atlas): its colour reads as white, whatever the image holds.
     GLuint texture(const Texture& t, bool mipmaps = true, bool coverage = false);
     static bool usesTexture(const Texture& t) { return t && t->width > 0 && t->height > 0; }
     // The GPU copy of a mesh; nullptr for none or an empty one.
