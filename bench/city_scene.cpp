@@ -24,11 +24,7 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" bench_city_scene --benchmark_filter=Window
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -42,33 +38,13 @@
 #include "platform/scene/engine.h"
 #include "platform/vehicle/nav_mesh.h"
 #include "process_run.h"
+#include "window_loop.h"
 
 namespace {
 
 using namespace mivrel;
 
-std::filesystem::path tempRoot() {
-    std::random_device rd;
-    auto p = std::filesystem::temp_directory_path() / ("mivrel-bench-city-" + std::to_string(rd()));
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-// A game started up to its main menu, in a data directory of its own.
-struct Game {
-    std::filesystem::path root = tempRoot();
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(root / "files");
-    Game() {
-        registerGameScenes(engine->scenes());
-        engine->scenes().openNow(kStartupScene);
-        for (int i = 0; i < 20 && engine->scenes().activeSceneName() != "mainmenu"; ++i) engine->frame(1.0f / 60);
-    }
-    ~Game() {
-        engine->scenes().unloadAll();
-        engine.reset();
-        std::filesystem::remove_all(root);
-    }
-};
+using Game = bench::MenuGame;
 
 void openAndFirstFrame(Game& g, const char* scene) {
     g.engine->scenes().openNow(scene);
@@ -155,15 +131,15 @@ BENCHMARK(BM_CityStep)->Arg(1)->Arg(0)->Iterations(1500)->Unit(benchmark::kMilli
 using mivrel::bench::runProcess;
 
 void processRuns(benchmark::State& state, std::vector<std::string> extra) {
-    auto root = tempRoot();
+    bench::ScratchDir root("city");
     int i = 0;
     for (auto _ : state) {
-        std::vector<std::string> args{MIVREL_BINARY, "--headless", "--frames",
-                                      "8",           "--data-dir", (root / std::to_string(i++) / "files").string()};
+        std::vector<std::string> args{MIVREL_BINARY, "--headless",
+                                      "--frames",    "8",
+                                      "--data-dir",  (root.path() / std::to_string(i++) / "files").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         if (runProcess(args) != 0) state.SkipWithError("the game failed");
     }
-    std::filesystem::remove_all(root);
 }
 
 void BM_ProcessToCity(benchmark::State& state) { processRuns(state, {"--scene", "freeride1"}); }
@@ -175,37 +151,21 @@ BENCHMARK(BM_ProcessToMainMenu)->UseRealTime()->Unit(benchmark::kMillisecond);
 // Frames of the city drawn in a window: the car drives away from the start
 // with the pedal held, so the view moves through the streets.
 void windowFrames(benchmark::State& state, const char* scene) {
-    std::string error;
-    auto window = WindowApp::open("mivrel bench", 1280, 720, &error);
-    if (!window) {
-        state.SkipWithError(("no window: " + error).c_str());
-        return;
-    }
-    Game g;
+    auto window = bench::openBenchWindow(state, "mivrel bench");
+    if (!window) return;
+    Game g("city");
     g.engine->scenes().openNow(scene);
     for (int i = 0; i < 30; ++i) window->frame(*g.engine, 1.0f / 60);  // the camera finds the car
     if (auto* cam = g.engine->scene().findWithTag("MainCamera"))
         if (auto* chase = cam->getComponent<SmoothLookAtMain>()) chase->up();
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        window->frame(*g.engine, 1.0f / 60);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters["p50_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    const GlRenderer::Stats& st = window->renderer().stats();
-    state.counters["draws"] = st.drawCalls;
-    state.counters["dynamic"] = st.renderersDrawn;
-    state.counters["batches"] = st.batchesDrawn;
-    state.counters["triangles"] = st.triangles;
+    bench::timeWindowFrames(state, *window, *g.engine);
+    state.counters["dynamic"] = window->renderer().stats().renderersDrawn;
 }
 void BM_CityWindowFrame(benchmark::State& state) { windowFrames(state, "freeride1"); }
-BENCHMARK(BM_CityWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityWindowFrame)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The driving playground (open ground, a few props), for scale.
 void BM_PlaygroundWindowFrame(benchmark::State& state) { windowFrames(state, "playground"); }
-BENCHMARK(BM_PlaygroundWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaygroundWindowFrame)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

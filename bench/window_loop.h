@@ -15,7 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "content/game_content.h"
 #include "platform/app/window_app.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/scene/engine.h"
 
 namespace mivrel::bench {
 
@@ -41,12 +44,14 @@ private:
 };
 
 // The median and the 99th percentile of `samples` as the counters
-// median_<unit> and p99_<unit>.
-inline void reportPercentiles(benchmark::State& state, std::vector<double> samples, const std::string& unit) {
+// <median>_<unit> and p99_<unit>.
+inline void reportPercentiles(benchmark::State& state, std::vector<double> samples, const std::string& unit,
+                              const std::string& median = "median") {
     if (samples.empty()) return;
     std::sort(samples.begin(), samples.end());
-    state.counters["median_" + unit] = samples[samples.size() / 2];
+    state.counters[median + "_" + unit] = samples[samples.size() / 2];
     state.counters["p99_" + unit] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    state.counters["max_" + unit] = samples.back();
 }
 
 // How a frame loop counts.
@@ -56,6 +61,9 @@ struct FrameTiming {
     bool manualTime = true;
     // Counters in milliseconds ("ms") or microseconds ("us").
     const char* unit = "ms";
+    // The median's counter: median_<unit>, or p50_<unit> as the drawn
+    // frames report it.
+    const char* median = "median";
 };
 
 // Runs `frame` once per iteration of `state`, each timed on the wall clock,
@@ -72,7 +80,7 @@ void timeFrames(benchmark::State& state, Frame&& frame, FrameTiming timing = {})
         if (timing.manualTime) state.SetIterationTime(seconds);
         samples.push_back(seconds * scale);
     }
-    reportPercentiles(state, std::move(samples), timing.unit);
+    reportPercentiles(state, std::move(samples), timing.unit, timing.median);
 }
 
 // A window of the game's size to draw in, or nothing: the benchmark is then
@@ -89,6 +97,39 @@ inline std::unique_ptr<WindowApp> openBenchWindow(benchmark::State& state, const
     auto window = WindowApp::open(title, width, height, &why);
     if (!window) state.SkipWithError(("no window: " + why).c_str());
     return window;
+}
+
+// A game started up to its main menu, every scene of the game registered, in
+// a scratch directory of its own.
+struct MenuGame {
+    explicit MenuGame(const std::string& tag = "game") : root(tag) {
+        registerGameScenes(engine->scenes());
+        engine->scenes().openNow(kStartupScene);
+        for (int i = 0; i < 20 && engine->scenes().activeSceneName() != "mainmenu"; ++i) engine->frame(1.0f / 60);
+    }
+    ~MenuGame() {
+        engine->scenes().unloadAll();
+        engine.reset();
+    }
+    MenuGame(const MenuGame&) = delete;
+    MenuGame& operator=(const MenuGame&) = delete;
+
+    ScratchDir root;
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>(root.path() / "files");
+};
+
+// Times drawn frames of the scene on screen in `window`, one frame of 1/60 s
+// game time per iteration (register with UseManualTime): counters p50_ms,
+// p99_ms and max_ms over all frames, and what the last one drew.
+inline void timeWindowFrames(benchmark::State& state, WindowApp& window, Engine& engine) {
+    timeFrames(state, [&] { window.frame(engine, 1.0f / 60); }, {.median = "p50"});
+    const GlRenderer::Stats& st = window.renderer().stats();
+    state.counters["draws"] = st.drawCalls;
+    state.counters["batches"] = st.batchesDrawn;
+    state.counters["triangles"] = st.triangles;
+    state.counters["particles"] = st.particles;
+    state.counters["ui_quads"] = st.uiQuads;
+    state.counters["view_w"] = st.viewWidth;
 }
 
 }  // namespace mivrel::bench
