@@ -155,7 +155,7 @@ void windowFrames(benchmark::State& state, const char* scene) {
     if (!window) return;
     Game g("city");
     g.engine->scenes().openNow(scene);
-    for (int i = 0; i < 30; ++i) window->frame(*g.engine, 1.0f / 60);  // the camera finds the car
+    bench::runWindowFrames(*window, *g.engine, 30);  // the camera finds the car
     if (auto* cam = g.engine->scene().findWithTag("MainCamera"))
         if (auto* chase = cam->getComponent<SmoothLookAtMain>()) chase->up();
     bench::timeWindowFrames(state, *window, *g.engine);

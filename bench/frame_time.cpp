@@ -54,12 +54,15 @@ void windowedFrames(benchmark::State& state, const std::string& scene) {
     engine.scenes().openNow(scene);
     // Warm up: the first draw uploads meshes and textures and builds the
     // static batches; the camera finds its car after 0.1 s.
-    for (int i = 0; i < 60; ++i) app->frame(engine, 1.0f / 60);
+    bench::runWindowFrames(*app, engine, 60);
     if (auto* chase = engine.findObjectOfType<SmoothLookAtMain>()) {
         chase->up();
         chase->right();
     }
-    bench::timeFrames(state, [&] { app->frame(engine, 1.0f / 60); });
+    bench::timeFrames(state, [&] {
+        app->frame(engine, 1.0f / 60);
+        bench::resumeIfPaused(engine);
+    });
     const auto& st = app->renderer().stats();
     state.counters["draw_calls"] = st.drawCalls;
     state.counters["batches"] = st.batchesDrawn;

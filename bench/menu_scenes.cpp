@@ -25,7 +25,7 @@ void windowFrames(benchmark::State& state, const char* scene) {
     bench::MenuGame g("menus");
     g.engine->scenes().openNow(scene);
     // The first draws upload the car, the square and the canvas's pictures.
-    for (int i = 0; i < 30; ++i) window->frame(*g.engine, 1.0f / 60);
+    bench::runWindowFrames(*window, *g.engine, 30);
     bench::timeWindowFrames(state, *window, *g.engine);
 }
 

@@ -69,9 +69,9 @@ void windowFrames(benchmark::State& state, const char* scene) {
     if (!window) return;
     Game g;
     g.engine->scenes().openNow(scene);
-    window->frame(*g.engine, 1.0f / 60);
+    bench::runWindowFrames(*window, *g.engine, 1);
     startMission(g.engine->scene());
-    for (int i = 0; i < 30; ++i) window->frame(*g.engine, 1.0f / 60);  // the camera finds the car
+    bench::runWindowFrames(*window, *g.engine, 30);  // the camera finds the car
     if (auto* cam = g.engine->scene().findWithTag("MainCamera"))
         if (auto* chase = cam->getComponent<SmoothLookAtMain>()) chase->up();
     bench::timeWindowFrames(state, *window, *g.engine);

@@ -73,7 +73,7 @@ void BM_RaceFrame(benchmark::State& state) {
     prepareRace(engine, track);
     engine.scenes().openNow("track" + std::to_string(track + 1));
     // Past the countdown; the first draws upload meshes and build batches.
-    for (int i = 0; i < 60 * 8; ++i) app->frame(engine, 1.0f / 60);
+    bench::runWindowFrames(*app, engine, 60 * 8);
     bench::timeWindowFrames(state, *app, engine);
     engine.scenes().unloadAll();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "content/game_content.h"
+#include "content/pause_menu.h"
 #include "platform/app/window_app.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/scene/engine.h"
@@ -118,11 +119,40 @@ struct MenuGame {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>(root.path() / "files");
 };
 
+// A window opened after another one of the same process closed may start
+// without the focus, and the game pauses as it does when the player switches
+// away: its dimmed pause screen over a still scene is not the place's frame.
+// Returns whether the game was paused.
+inline bool resumeIfPaused(Engine& engine) {
+    auto* pause = engine.findObjectOfType<PauseMenu>();
+    if (!pause || !pause->paused()) return false;
+    pause->resume();
+    return true;
+}
+
+// Runs `frames` frames of 1/60 s in `window` (a scene's first draws, a
+// countdown), the game kept from pausing for the lost focus.
+inline void runWindowFrames(WindowApp& window, Engine& engine, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        window.frame(engine, 1.0f / 60);
+        resumeIfPaused(engine);
+    }
+}
+
 // Times drawn frames of the scene on screen in `window`, one frame of 1/60 s
 // game time per iteration (register with UseManualTime): counters p50_ms,
-// p99_ms and max_ms over all frames, and what the last one drew.
+// p99_ms and max_ms over all frames, what the last one drew, and
+// paused_frames (frames the game was found paused after: they should be none).
 inline void timeWindowFrames(benchmark::State& state, WindowApp& window, Engine& engine) {
-    timeFrames(state, [&] { window.frame(engine, 1.0f / 60); }, {.median = "p50"});
+    resumeIfPaused(engine);
+    int paused = 0;
+    timeFrames(state,
+               [&] {
+                   window.frame(engine, 1.0f / 60);
+                   if (resumeIfPaused(engine)) ++paused;
+               },
+               {.median = "p50"});
+    state.counters["paused_frames"] = paused;
     const GlRenderer::Stats& st = window.renderer().stats();
     state.counters["draws"] = st.drawCalls;
     state.counters["batches"] = st.batchesDrawn;
