@@ -25,6 +25,30 @@ void parkedCarBox(int carIndex, Vec3& center, Vec3& size) {
     size = info.bodySize;
 }
 
+namespace {
+
+// A vehicle left standing becomes scenery: it never moves, so it is drawn
+// with the scenery's batches. Nobody sits in it, so its glass is dark and
+// solid (the tint over the shadowed inside, as a window looks from outside
+// in daylight) and the seats and dashboard behind it go: blended glass is
+// drawn car by car, and what it showed is hidden now.
+void parkAsScenery(GameObject& vehicle, const char* glassPart, const char* insidePart) {
+    if (insidePart)
+        if (Transform* inside = vehicle.transform().find(insidePart)) inside->gameObject().setActive(false);
+    if (Transform* glass = vehicle.transform().find(glassPart))
+        if (auto* r = glass->gameObject().getComponent<MeshRenderer>())
+            for (Material& m : r->materials) {
+                const Color inside = kit::rgb(30, 31, 34);
+                const float a = m.color.a;
+                m.color = {m.color.r * a + inside.r * (1 - a), m.color.g * a + inside.g * (1 - a),
+                           m.color.b * a + inside.b * (1 - a), 1};
+                m.transparent = false;
+            }
+    for (MeshRenderer* r : vehicle.getComponentsInChildren<MeshRenderer>()) r->isStatic = true;
+}
+
+}  // namespace
+
 GameObject& makeParkedCar(Scene& s, int carIndex, Vec3 base, float yaw) {
     GameObject& car = makeCarModel(s, carIndex);
     car.setName("parkedcar");
@@ -32,8 +56,7 @@ GameObject& makeParkedCar(Scene& s, int carIndex, Vec3 base, float yaw) {
     Vec3 c, size;
     parkedCarBox(carIndex, c, size);
     addSolidBox(car, size, c);
-    // It never moves: draw it with the scenery's batches.
-    for (MeshRenderer* r : car.getComponentsInChildren<MeshRenderer>()) r->isStatic = true;
+    parkAsScenery(car, "windows", "cabin");
     return car;
 }
 
@@ -43,7 +66,7 @@ GameObject& makeParkedTruck(Scene& s, Vec3 base, float yaw) {
     t.transform().setPositionAndRotation(base, Quat::euler(0, yaw, 0));
     const TruckModelInfo& info = truckModelInfo();
     addSolidBox(t, info.bodySize, info.bodyCenter);
-    for (MeshRenderer* r : t.getComponentsInChildren<MeshRenderer>()) r->isStatic = true;
+    parkAsScenery(t, "head/cabglass", nullptr);
     return t;
 }
 
