@@ -1,11 +1,13 @@
 #include "content/yard_props.h"
 
 #include <cmath>
+#include <map>
 
 #include "content/models/car_models.h"
 #include "content/models/model_kit.h"
 #include "content/models/vehicle_models.h"
 #include "content/models/world_models.h"
+#include "content/textures/car_textures.h"
 #include "platform/physics/collider.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/scene.h"
@@ -47,11 +49,30 @@ void parkAsScenery(GameObject& vehicle, const char* glassPart, const char* insid
     for (MeshRenderer* r : vehicle.getComponentsInChildren<MeshRenderer>()) r->isStatic = true;
 }
 
+// The wheels of a parked car with twelve sides instead of the driven car's
+// twenty: they never turn, and most of a parked car's triangles were its
+// wheels. Same radius, width and tread.
+MeshPtr parkedWheel(int carIndex) {
+    static std::map<int, MeshPtr> made;
+    MeshPtr& mesh = made[carIndex];
+    if (!mesh) {
+        const CarModelInfo& info = carModelInfo(carIndex);
+        MeshBuilder b;
+        b.cylinder({0, 0, 0}, {1, 0, 0}, info.wheelRadius, info.wheelWidth, 12, {kTreadUvMin, kTreadUvMin},
+                   {kTreadUvMax, kTreadUvMax});
+        mesh = b.build();
+    }
+    return mesh;
+}
+
 }  // namespace
 
 GameObject& makeParkedCar(Scene& s, int carIndex, Vec3 base, float yaw) {
     GameObject& car = makeCarModel(s, carIndex);
     car.setName("parkedcar");
+    for (const char* w : {"wheelFL", "wheelFR", "wheelRL", "wheelRR"})
+        if (Transform* t = car.transform().find(w))
+            if (auto* r = t->gameObject().getComponent<MeshRenderer>()) r->mesh = parkedWheel(carIndex);
     car.transform().setPositionAndRotation(base, Quat::euler(0, yaw, 0));
     Vec3 c, size;
     parkedCarBox(carIndex, c, size);

@@ -2,6 +2,7 @@
 // physics act on, the tables in the catalogue's order, each model its own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "content/models/car_models.h"
@@ -220,6 +221,18 @@ TEST_F(ModelFixture, ParkedVehiclesAreDrawnWithTheScenery) {
         for (const Material& m : glass->materials) EXPECT_LT(m.color.r + m.color.g + m.color.b, 1.0f) << "dark glass";
         if (Transform* inside = vehicle->transform().find("cabin")) {
             EXPECT_FALSE(inside->gameObject().activeInHierarchy()) << "the seats behind solid glass are not drawn";
+        }
+        if (vehicle->name() == "parkedcar") {
+            const CarModelInfo& info = carModelInfo(int(std::lround(vehicle->transform().position().x / 4)));
+            for (const char* w : {"wheelFL", "wheelFR", "wheelRL", "wheelRR"}) {
+                MeshRenderer* r = rendererOf(*vehicle, w);
+                ASSERT_NE(r, nullptr) << w;
+                // Standing on the ground and filling the arch like the driven car's.
+                const Vec3 lo = r->mesh->boundsMin(), hi = r->mesh->boundsMax();
+                EXPECT_NEAR(hi.y - lo.y, 2 * info.wheelRadius, 0.04f * info.wheelRadius) << w;
+                EXPECT_NEAR(hi.x - lo.x, info.wheelWidth, 1e-3f) << w;
+                EXPECT_TRUE(r->materials.at(0).mainTexture) << "the tyre's tread";
+            }
         }
         for (MeshRenderer* r : vehicle->getComponentsInChildren<MeshRenderer>()) {
             if (!r->gameObject().activeInHierarchy() || r->gameObject().name() == "shadow") continue;
