@@ -34,10 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -51,33 +48,13 @@
 #include "platform/scene/engine.h"
 #include "platform/vehicle/nav_mesh.h"
 #include "process_run.h"
+#include "window_loop.h"
 
 namespace {
 
 using namespace mivrel;
 
-std::filesystem::path tempRoot() {
-    std::random_device rd;
-    auto p = std::filesystem::temp_directory_path() / ("mivrel-bench-city-" + std::to_string(rd()));
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-// A game started up to its main menu, in a data directory of its own.
-struct Game {
-    std::filesystem::path root = tempRoot();
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(root / "files");
-    Game() {
-        registerGameScenes(engine->scenes());
-        engine->scenes().openNow(kStartupScene);
-        for (int i = 0; i < 20 && engine->scenes().activeSceneName() != "mainmenu"; ++i) engine->frame(1.0f / 60);
-    }
-    ~Game() {
-        engine->scenes().unloadAll();
-        engine.reset();
-        std::filesystem::remove_all(root);
-    }
-};
+using Game = bench::MenuGame;
 
 void openAndFirstFrame(Game& g, const char* scene) {
     g.engine->scenes().openNow(scene);
@@ -164,15 +141,15 @@ BENCHMARK(BM_CityStep)->Arg(1)->Arg(0)->Iterations(1500)->Unit(benchmark::kMilli
 using mivrel::bench::runProcess;
 
 void processRuns(benchmark::State& state, std::vector<std::string> extra) {
-    auto root = tempRoot();
+    bench::ScratchDir root("city");
     int i = 0;
     for (auto _ : state) {
-        std::vector<std::string> args{MIVREL_BINARY, "--headless", "--frames",
-                                      "8",           "--data-dir", (root / std::to_string(i++) / "files").string()};
+        std::vector<std::string> args{MIVREL_BINARY, "--headless",
+                                      "--frames",    "8",
+                                      "--data-dir",  (root.path() / std::to_string(i++) / "files").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         if (runProcess(args) != 0) state.SkipWithError("the game failed");
     }
-    std::filesystem::remove_all(root);
 }
 
 void BM_ProcessToCity(benchmark::State& state) { processRuns(state, {"--scene", "freeride1"}); }
@@ -190,32 +167,24 @@ struct FrameRun {
     bool governed = false;  // the render scale following the frame time, as in play
 };
 void windowFrames(benchmark::State& state, const char* scene, FrameRun run = {}) {
-    std::string error;
-    auto window = WindowApp::open("mivrel bench", 1280, 720, &error);
-    if (!window) {
-        state.SkipWithError(("no window: " + error).c_str());
-        return;
-    }
-    Game g;
+    auto window = bench::openBenchWindow(state, "mivrel bench");
+    if (!window) return;
+    Game g("city");
     g.engine->scenes().openNow(scene);
-    for (int i = 0; i < 30; ++i) window->frame(*g.engine, 1.0f / 60);  // the camera finds the car
+    bench::runWindowFrames(*window, *g.engine, 30);  // the camera finds the car
     if (auto* cam = g.engine->scene().findWithTag("MainCamera"))
         if (auto* chase = cam->getComponent<SmoothLookAtMain>()) chase->up();
     window->renderer().setProbe(run.probe);
     if (run.renderScale > 0) window->renderer().setRenderScale(run.renderScale);
     window->setAdaptiveScale(run.governed);
     int narrowest = 1 << 30;
-    std::vector<double> ms;
     double fragments[GlRenderer::kDrawKinds] = {}, viewPixels = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        window->frame(*g.engine, 1.0f / 60);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    bench::timeWindowFrames(state, *window, *g.engine, [&] {
         const GlRenderer::Stats& st = window->renderer().stats();
         for (int k = 0; k < GlRenderer::kDrawKinds; ++k) fragments[k] += static_cast<double>(st.fragments[k]);
         viewPixels += static_cast<double>(st.viewWidth) * st.viewHeight;
         narrowest = std::min(narrowest, st.viewWidth);
-    }
+    });
     const GlRenderer::Probe& probe = run.probe;
     // Fragments shaded per pixel of the 3D view, by kind of draw, and in all
     // (the overdraw).
@@ -228,26 +197,20 @@ void windowFrames(benchmark::State& state, const char* scene, FrameRun run = {})
         }
         state.counters["px_all"] = all / viewPixels;
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["p50_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     const GlRenderer::Stats& st = window->renderer().stats();
-    state.counters["draws"] = st.drawCalls;
     state.counters["dynamic"] = st.renderersDrawn;
-    state.counters["batches"] = st.batchesDrawn;
-    state.counters["triangles"] = st.triangles;
     // The render scale of the last frame and the lowest one drawn at.
     state.counters["scale"] = static_cast<double>(st.viewWidth) / 1280;
     state.counters["scale_min"] = static_cast<double>(narrowest) / 1280;
 }
 void BM_CityWindowFrame(benchmark::State& state) { windowFrames(state, "freeride1"); }
-BENCHMARK(BM_CityWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityWindowFrame)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The same frames with the probe counting the fragments each kind of draw
 // shades (the frame waits for them at its end: its time is not the game's).
 void BM_CityWindowFragments(benchmark::State& state) { windowFrames(state, "freeride1", {{true, 0}}); }
-BENCHMARK(BM_CityWindowFragments)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityWindowFragments)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_PlaygroundWindowFragments(benchmark::State& state) { windowFrames(state, "playground", {{true, 0}}); }
-BENCHMARK(BM_PlaygroundWindowFragments)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaygroundWindowFragments)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The city's frames with one kind of draw left out (the argument, a
 // GlRenderer::DrawKind; kDrawKinds leaves out the whole 3D view): what the
 // kind costs is the difference to BM_CityWindowFrame.
@@ -260,25 +223,30 @@ void BM_CityWindowWithout(benchmark::State& state) {
 BENCHMARK(BM_CityWindowWithout)
     ->DenseRange(0, GlRenderer::kDrawKinds)
     ->Iterations(600)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 // The city's and the playground's frames with the 3D view at another render
 // scale than the preset's (the argument, in hundredths).
 void BM_CityWindowAtScale(benchmark::State& state) {
     windowFrames(state, "freeride1", {{}, static_cast<float>(state.range(0)) / 100});
 }
-BENCHMARK(BM_CityWindowAtScale)->Arg(50)->Arg(60)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityWindowAtScale)->Arg(50)->Arg(60)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_PlaygroundWindowAtScale(benchmark::State& state) {
     windowFrames(state, "playground", {{}, static_cast<float>(state.range(0)) / 100});
 }
-BENCHMARK(BM_PlaygroundWindowAtScale)->Arg(50)->Arg(60)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaygroundWindowAtScale)
+    ->Arg(50)
+    ->Arg(60)
+    ->Iterations(600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 // The city's frames with the render scale governed by the frame time, as in
 // play: counters scale (at the end) and scale_min.
 void BM_CityWindowGoverned(benchmark::State& state) { windowFrames(state, "freeride1", {{}, 0, true}); }
-BENCHMARK(BM_CityWindowGoverned)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityWindowGoverned)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The driving playground (open ground, a few props), for scale.
 void BM_PlaygroundWindowFrame(benchmark::State& state) { windowFrames(state, "playground"); }
-BENCHMARK(BM_PlaygroundWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaygroundWindowFrame)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,12 +15,8 @@
 //   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" build/bench_frame_time
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -36,79 +32,43 @@
 #include "platform/render/renderer_components.h"
 #include "platform/scene/engine.h"
 #include "platform/storage/settings_store.h"
+#include "window_loop.h"
 
 namespace {
 
 using namespace mivrel;
 using Clock = std::chrono::steady_clock;
 
-std::filesystem::path tempRoot() {
-    std::random_device rd;
-    auto p = std::filesystem::temp_directory_path() / ("mivrel-bench-frame-" + std::to_string(rd()));
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-void report(benchmark::State& state, std::vector<double> ms) {
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    state.counters["max_ms"] = ms.back();
-}
-
-bool haveDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (d && *d) || (w && *w);
-}
-
 // The game in a window, on a scene; the car on the controls drives circles.
 // The graphics preset is the benchmark's argument (0 low, 1 medium, 2 high);
 // without one, the game's own default for this renderer.
 void windowedFrames(benchmark::State& state, const std::string& scene) {
-    if (!haveDisplay()) {
-        state.SkipWithError("needs a display: run under xvfb-run");
-        return;
+    auto app = bench::openBenchWindow(state, "Mivrel frame time");
+    if (!app) return;
+    bench::ScratchDir root("frame");
+    Engine engine(root.path() / "files");
+    registerGameScenes(engine.scenes());
+    if (state.range(0) >= 0) engine.settings().setInt(kGraphicsPresetKey, static_cast<int32_t>(state.range(0)));
+    engine.scenes().openNow(kStartupScene);
+    for (int i = 0; i < 10 && engine.scenes().activeSceneName() != "mainmenu"; ++i) app->frame(engine, 1.0f / 60);
+    engine.scenes().openNow(scene);
+    // Warm up: the first draw uploads meshes and textures and builds the
+    // static batches; the camera finds its car after 0.1 s.
+    bench::runWindowFrames(*app, engine, 60);
+    if (auto* chase = engine.findObjectOfType<SmoothLookAtMain>()) {
+        chase->up();
+        chase->right();
     }
-    const auto root = tempRoot();
-    {
-        Engine engine(root / "files");
-        registerGameScenes(engine.scenes());
-        std::string why;
-        auto app = WindowApp::open("Mivrel frame time", 1280, 720, &why);
-        if (!app) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        if (state.range(0) >= 0) engine.settings().setInt(kGraphicsPresetKey, static_cast<int32_t>(state.range(0)));
-        engine.scenes().openNow(kStartupScene);
-        for (int i = 0; i < 10 && engine.scenes().activeSceneName() != "mainmenu"; ++i) app->frame(engine, 1.0f / 60);
-        engine.scenes().openNow(scene);
-        // Warm up: the first draw uploads meshes and textures and builds the
-        // static batches; the camera finds its car after 0.1 s.
-        for (int i = 0; i < 60; ++i) app->frame(engine, 1.0f / 60);
-        if (auto* chase = engine.findObjectOfType<SmoothLookAtMain>()) {
-            chase->up();
-            chase->right();
-        }
-        std::vector<double> ms;
-        for (auto _ : state) {
-            const auto t0 = Clock::now();
-            app->frame(engine, 1.0f / 60);
-            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-            state.SetIterationTime(s);
-            ms.push_back(s * 1000);
-        }
-        report(state, ms);
-        const auto& st = app->renderer().stats();
-        state.counters["draw_calls"] = st.drawCalls;
-        state.counters["batches"] = st.batchesDrawn;
-        state.counters["view_w"] = st.viewWidth;
-        state.counters["triangles"] = st.triangles;
-        engine.scenes().unloadAll();
-    }
-    std::filesystem::remove_all(root);
+    bench::timeFrames(state, [&] {
+        app->frame(engine, 1.0f / 60);
+        bench::resumeIfPaused(engine);
+    });
+    const auto& st = app->renderer().stats();
+    state.counters["draw_calls"] = st.drawCalls;
+    state.counters["batches"] = st.batchesDrawn;
+    state.counters["view_w"] = st.viewWidth;
+    state.counters["triangles"] = st.triangles;
+    engine.scenes().unloadAll();
 }
 
 void BM_PlaygroundFrame(benchmark::State& state) { windowedFrames(state, "playground"); }
@@ -132,11 +92,11 @@ void BM_StaticGridDraw(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
-    const auto root = tempRoot();
+    bench::ScratchDir root("frame");
     {
         auto renderer = GlRenderer::create(ctx->gles(), &why);
         renderer->setRenderScale(static_cast<float>(state.range(1)) / 100);
-        Engine engine(root / "files");
+        Engine engine(root.path() / "files");
         Scene& s = engine.scenes().activeScene();
         makeSkyAndSun(s);
         makeGround(s, {0, 0, 0}, {2200, 2200});
@@ -167,13 +127,12 @@ void BM_StaticGridDraw(benchmark::State& state) {
             state.SetIterationTime(sec);
             ms.push_back(sec * 1000);
         }
-        report(state, ms);
+        bench::reportPercentiles(state, std::move(ms), "ms");
         state.counters["objects"] = objects;
         state.counters["draw_calls"] = renderer->stats().drawCalls;
         state.counters["triangles"] = renderer->stats().triangles;
         engine.scenes().unloadAll();
     }
-    std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_StaticGridDraw)
     ->Args({1, 100})

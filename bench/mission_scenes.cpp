@@ -10,7 +10,7 @@
 //                        one drawn frame in a 1280x720 window after the
 //                        start button, the car driving with the pedal held
 //                        (in the trucks test level 3: three trucks out);
-//                        counters median_ms and p99_ms over all frames, draw
+//                        counters p50_ms and p99_ms over all frames, draw
 //                        calls and triangles of the last one
 //
 //   bench_mission_scenes --benchmark_filter=Load --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
@@ -37,20 +37,9 @@ namespace {
 
 using namespace mivrel;
 
-// A game started up to its main menu, in a data directory of its own.
-struct Game {
-    bench::ScratchDir root{"missions"};
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(root.path() / "files");
-    Game() {
-        registerGameScenes(engine->scenes());
-        engine->scenes().openNow(kStartupScene);
-        for (int i = 0; i < 20 && engine->scenes().activeSceneName() != "mainmenu"; ++i) engine->frame(1.0f / 60);
-        engine->settings().setInt("trucktestlevel", 3);
-    }
-    ~Game() {
-        engine->scenes().unloadAll();
-        engine.reset();
-    }
+// A game at its main menu, the trucks test at level 3 (three trucks out).
+struct Game : bench::MenuGame {
+    Game() : MenuGame("missions") { engine->settings().setInt("trucktestlevel", 3); }
 };
 
 void loads(benchmark::State& state, const char* scene) {
@@ -80,23 +69,20 @@ void windowFrames(benchmark::State& state, const char* scene) {
     if (!window) return;
     Game g;
     g.engine->scenes().openNow(scene);
-    window->frame(*g.engine, 1.0f / 60);
+    bench::runWindowFrames(*window, *g.engine, 1);
     startMission(g.engine->scene());
-    for (int i = 0; i < 30; ++i) window->frame(*g.engine, 1.0f / 60);  // the camera finds the car
+    bench::runWindowFrames(*window, *g.engine, 30);  // the camera finds the car
     if (auto* cam = g.engine->scene().findWithTag("MainCamera"))
         if (auto* chase = cam->getComponent<SmoothLookAtMain>()) chase->up();
-    bench::timeFrames(state, [&] { window->frame(*g.engine, 1.0f / 60); }, {.manualTime = false});
-    const GlRenderer::Stats& st = window->renderer().stats();
-    state.counters["draws"] = st.drawCalls;
-    state.counters["triangles"] = st.triangles;
+    bench::timeWindowFrames(state, *window, *g.engine);
 }
 
 void BM_ParkingWindowFrame(benchmark::State& state) { windowFrames(state, "parkingtest"); }
-BENCHMARK(BM_ParkingWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParkingWindowFrame)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_TrucksWindowFrame(benchmark::State& state) { windowFrames(state, "truckstest"); }
-BENCHMARK(BM_TrucksWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrucksWindowFrame)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_StuntWindowFrame(benchmark::State& state) { windowFrames(state, "stunttest"); }
-BENCHMARK(BM_StuntWindowFrame)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StuntWindowFrame)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 //                    opponents), headless, after the start; median and p99
 //   BM_RaceFrame/T   a whole frame in the window at 1280x720 (input, logic,
 //                    drawing, swap) of the same race, the chase camera on the
-//                    player's car; median and p99
+//                    player's car; p50 and p99
 //   BM_TrackLoad/T   building the track scene: its circuit, cars, HUD,
 //                    colliders and navigation mesh
 //
@@ -73,9 +73,8 @@ void BM_RaceFrame(benchmark::State& state) {
     prepareRace(engine, track);
     engine.scenes().openNow("track" + std::to_string(track + 1));
     // Past the countdown; the first draws upload meshes and build batches.
-    for (int i = 0; i < 60 * 8; ++i) app->frame(engine, 1.0f / 60);
-    bench::timeFrames(state, [&] { app->frame(engine, 1.0f / 60); });
-    state.counters["triangles"] = double(app->renderer().stats().triangles);
+    bench::runWindowFrames(*app, engine, 60 * 8);
+    bench::timeWindowFrames(state, *app, engine);
     engine.scenes().unloadAll();
 }
 BENCHMARK(BM_RaceFrame)->DenseRange(0, 3)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -355,8 +355,9 @@ struct TrackBuilder {
                                                rgb(120, 60, 160)};
                 b.setColor(shirts[dice.below(7)]);
                 const float x = -length / 2 + 0.55f + 1.1f * float(p);
-                b.box({x, h + 0.35f, z + 0.45f}, {0.5f, 0.7f, 0.4f}, BoxUv::perFace(),
-                      MeshBuilder::kPosY | MeshBuilder::kNegZ);
+                // Seen from the road a spectator is the side facing it:
+                // the tops of the heads would be slivers a pixel high.
+                b.box({x, h + 0.35f, z + 0.45f}, {0.5f, 0.7f, 0.4f}, BoxUv::perFace(), MeshBuilder::kNegZ);
             }
         }
         b.setColor(rgb(90, 94, 102));

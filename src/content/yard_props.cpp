@@ -1,11 +1,13 @@
 #include "content/yard_props.h"
 
 #include <cmath>
+#include <map>
 
 #include "content/models/car_models.h"
 #include "content/models/model_kit.h"
 #include "content/models/vehicle_models.h"
 #include "content/models/world_models.h"
+#include "content/textures/car_textures.h"
 #include "platform/physics/collider.h"
 #include "platform/render/renderer_components.h"
 #include "platform/scene/scene.h"
@@ -25,15 +27,57 @@ void parkedCarBox(int carIndex, Vec3& center, Vec3& size) {
     size = info.bodySize;
 }
 
+namespace {
+
+// A vehicle left standing becomes scenery: it never moves, so it is drawn
+// with the scenery's batches. Nobody sits in it, so its glass is dark and
+// solid (the tint over the shadowed inside, as a window looks from outside
+// in daylight) and the seats and dashboard behind it go: blended glass is
+// drawn car by car, and what it showed is hidden now.
+void parkAsScenery(GameObject& vehicle, const char* glassPart, const char* insidePart) {
+    if (insidePart)
+        if (Transform* inside = vehicle.transform().find(insidePart)) inside->gameObject().setActive(false);
+    if (Transform* glass = vehicle.transform().find(glassPart))
+        if (auto* r = glass->gameObject().getComponent<MeshRenderer>())
+            for (Material& m : r->materials) {
+                const Color inside = kit::rgb(30, 31, 34);
+                const float a = m.color.a;
+                m.color = {m.color.r * a + inside.r * (1 - a), m.color.g * a + inside.g * (1 - a),
+                           m.color.b * a + inside.b * (1 - a), 1};
+                m.transparent = false;
+            }
+    for (MeshRenderer* r : vehicle.getComponentsInChildren<MeshRenderer>()) r->isStatic = true;
+}
+
+// The wheels of a parked car with twelve sides instead of the driven car's
+// twenty: they never turn, and most of a parked car's triangles were its
+// wheels. Same radius, width and tread.
+MeshPtr parkedWheel(int carIndex) {
+    static std::map<int, MeshPtr> made;
+    MeshPtr& mesh = made[carIndex];
+    if (!mesh) {
+        const CarModelInfo& info = carModelInfo(carIndex);
+        MeshBuilder b;
+        b.cylinder({0, 0, 0}, {1, 0, 0}, info.wheelRadius, info.wheelWidth, 12, {kTreadUvMin, kTreadUvMin},
+                   {kTreadUvMax, kTreadUvMax});
+        mesh = b.build();
+    }
+    return mesh;
+}
+
+}  // namespace
+
 GameObject& makeParkedCar(Scene& s, int carIndex, Vec3 base, float yaw) {
     GameObject& car = makeCarModel(s, carIndex);
     car.setName("parkedcar");
+    for (const char* w : {"wheelFL", "wheelFR", "wheelRL", "wheelRR"})
+        if (Transform* t = car.transform().find(w))
+            if (auto* r = t->gameObject().getComponent<MeshRenderer>()) r->mesh = parkedWheel(carIndex);
     car.transform().setPositionAndRotation(base, Quat::euler(0, yaw, 0));
     Vec3 c, size;
     parkedCarBox(carIndex, c, size);
     addSolidBox(car, size, c);
-    // It never moves: draw it with the scenery's batches.
-    for (MeshRenderer* r : car.getComponentsInChildren<MeshRenderer>()) r->isStatic = true;
+    parkAsScenery(car, "windows", "cabin");
     return car;
 }
 
@@ -43,7 +87,7 @@ GameObject& makeParkedTruck(Scene& s, Vec3 base, float yaw) {
     t.transform().setPositionAndRotation(base, Quat::euler(0, yaw, 0));
     const TruckModelInfo& info = truckModelInfo();
     addSolidBox(t, info.bodySize, info.bodyCenter);
-    for (MeshRenderer* r : t.getComponentsInChildren<MeshRenderer>()) r->isStatic = true;
+    parkAsScenery(t, "head/cabglass", nullptr);
     return t;
 }
 

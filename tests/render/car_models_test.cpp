@@ -2,13 +2,16 @@
 // physics act on, the tables in the catalogue's order, each model its own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "content/models/car_models.h"
 #include "content/models/vehicle_models.h"
 #include "content/models/world_models.h"
 #include "content/textures/car_textures.h"
+#include "content/yard_props.h"
 #include "platform/render/renderer_components.h"
+#include "platform/render/static_batcher.h"
 #include "test_support.h"
 
 namespace mivrel {
@@ -200,6 +203,42 @@ TEST_F(ModelFixture, PlacesAreStaticAndLieWhereTheyAreAsked) {
     EXPECT_EQ(b.transform().position(), (Vec3{10, 0, 10}));
     GameObject& coin = makeCoin(scene(), {0, 1, 0});
     EXPECT_FALSE(coin.getComponent<MeshRenderer>()->isStatic) << "coins turn and go";
+}
+
+// Cars and trucks left standing in car parks and yards are scenery: drawn
+// in the static batches, their glass solid and still there, nothing left
+// behind it to draw. Only the soft shadow under them stays blended.
+TEST_F(ModelFixture, ParkedVehiclesAreDrawnWithTheScenery) {
+    std::vector<std::pair<GameObject*, const char*>> parked;
+    for (int i = 0; i < kCarModelCount; ++i)
+        parked.push_back({&makeParkedCar(scene(), i, {4.f * i, 0, 0}, 0), "windows"});
+    parked.push_back({&makeParkedTruck(scene(), {0, 0, 20}, 90), "head/cabglass"});
+    for (auto [vehicle, glassPart] : parked) {
+        SCOPED_TRACE(vehicle->name() + " " + std::to_string(vehicle->transform().position().x));
+        MeshRenderer* glass = rendererOf(*vehicle, glassPart);
+        ASSERT_NE(glass, nullptr);
+        EXPECT_TRUE(glass->gameObject().activeInHierarchy() && glass->enabled) << "the windows still show";
+        for (const Material& m : glass->materials) EXPECT_LT(m.color.r + m.color.g + m.color.b, 1.0f) << "dark glass";
+        if (Transform* inside = vehicle->transform().find("cabin")) {
+            EXPECT_FALSE(inside->gameObject().activeInHierarchy()) << "the seats behind solid glass are not drawn";
+        }
+        if (vehicle->name() == "parkedcar") {
+            const CarModelInfo& info = carModelInfo(int(std::lround(vehicle->transform().position().x / 4)));
+            for (const char* w : {"wheelFL", "wheelFR", "wheelRL", "wheelRR"}) {
+                MeshRenderer* r = rendererOf(*vehicle, w);
+                ASSERT_NE(r, nullptr) << w;
+                // Standing on the ground and filling the arch like the driven car's.
+                const Vec3 lo = r->mesh->boundsMin(), hi = r->mesh->boundsMax();
+                EXPECT_NEAR(hi.y - lo.y, 2 * info.wheelRadius, 0.04f * info.wheelRadius) << w;
+                EXPECT_NEAR(hi.x - lo.x, info.wheelWidth, 1e-3f) << w;
+                EXPECT_TRUE(r->materials.at(0).mainTexture) << "the tyre's tread";
+            }
+        }
+        for (MeshRenderer* r : vehicle->getComponentsInChildren<MeshRenderer>()) {
+            if (!r->gameObject().activeInHierarchy() || r->gameObject().name() == "shadow") continue;
+            EXPECT_TRUE(StaticBatcher::batchable(*r)) << r->gameObject().name();
+        }
+    }
 }
 
 }  // namespace
