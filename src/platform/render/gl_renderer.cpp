@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -109,7 +111,7 @@ struct GlRenderer::Impl {
     Program* const litPrograms[7] = {&litCutout, &litGloss,   &litGlossPlain,   &litPlain,
                                      &lit,       &litLayered, &litCutoutLayered};
     int kindOf(const Program& p) const {
-        for (int k = 0; k < 7; ++k)
+        for (int k = 0; k < static_cast<int>(std::size(litPrograms)); ++k)
             if (litPrograms[k] == &p) return k;
         return GlRenderer::kTransparent;
     }
@@ -460,7 +462,7 @@ struct GlRenderer::Impl {
     std::vector<SolidDraw> solids;
     std::vector<Camera*> frameCameras;
     std::vector<Placed> frameDynamics;
-    std::vector<float> particleVertices;
+    std::vector<float> particleVertices, uiVertices;
 
     // Viewport and scissor of the camera; depth cleared (and colour, unless
     // the sky covers every pixel left).
@@ -483,8 +485,7 @@ struct GlRenderer::Impl {
     // Where cameras drawn later will clear and paint over this one (the
     // minimap), its depth is set nearest, so that what this camera draws
     // there is turned away by the depth test rather than shaded and covered.
-    void maskLaterViewports(const CameraView& v, const std::vector<Camera*>& later, int w, int h,
-                            const Lighting& light) {
+    void maskLaterViewports(const CameraView& v, std::span<Camera* const> later, int w, int h, const Lighting& light) {
         bool any = false;
         for (const Camera* c : later) {
             if (light.sky && !c->orthographic) continue;  // leaves its colour to the sky, which may not draw
@@ -680,7 +681,7 @@ struct GlRenderer::Impl {
     }
 
     void drawCamera(const Camera& cam, int w, int h, const Lighting& light, const std::vector<Placed>& dynamics,
-                    const std::vector<Camera*>& later) {
+                    std::span<Camera* const> later) {
         CameraView v = setViewportAndClear(cam, w, h, light);
         maskLaterViewports(v, later, w, h, light);
         setCameraMatrices(cam, light, v);
@@ -914,9 +915,13 @@ struct GlRenderer::Impl {
             std::vector<const UiQuad*> quads;
         };
         std::vector<Run> runs;
+        const UiQuad* previous = nullptr;  // a text's glyphs come one after another
+        GLuint tex = 0;
         for (const UiQuad& q : list.quads) {
             if (q.color.a <= 0 || q.x1 <= q.x0 || q.y1 <= q.y0) continue;
-            const GLuint tex = cache.texture(q.texture, false, q.alphaTexture);
+            if (!previous || previous->texture != q.texture || previous->alphaTexture != q.alphaTexture)
+                tex = cache.texture(q.texture, false, q.alphaTexture);
+            previous = &q;
             Run* into = nullptr;
             for (size_t i = runs.size(); i-- > 0;) {
                 Run& r = runs[i];
@@ -934,8 +939,8 @@ struct GlRenderer::Impl {
             into->y1 = std::max(into->y1, q.y1);
             into->quads.push_back(&q);
         }
-        std::vector<float> v;
-        v.reserve(list.quads.size() * 48);
+        std::vector<float>& v = uiVertices;
+        v.clear();
         for (const Run& r : runs)
             for (const UiQuad* q : r.quads) {
                 // The canvas counts v downwards; textures are stored bottom-up.
@@ -1056,11 +1061,8 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
         glClearColor(0.05f, 0.05f, 0.07f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    std::vector<Camera*> later;
-    for (size_t i = 0; i < cams.size(); ++i) {
-        later.assign(cams.begin() + static_cast<std::ptrdiff_t>(i) + 1, cams.end());
-        im.drawCamera(*cams[i], vw, vh, light, dynamics, later);
-    }
+    for (size_t i = 0; i < cams.size(); ++i)
+        im.drawCamera(*cams[i], vw, vh, light, dynamics, std::span<Camera* const>(cams).subspan(i + 1));
     stats_.cameras = static_cast<int>(cams.size());
     im.probeCollect();
     glFlush();  // the 3D view goes on being drawn while the canvas is sent
