@@ -22,8 +22,11 @@
 //   BM_CityWindowFragments, BM_PlaygroundWindowFragments  the fragments each
 //                        kind of draw of the 3D view shades, per pixel of it
 //                        (px_* counters; px_all is the overdraw)
-//   BM_CityWindowAtScale/S, BM_PlaygroundWindowAtScale/S  the frames with the
-//                        3D view at S hundredths of the window each way
+//   BM_CityWindowAtScale/S/F, BM_PlaygroundWindowAtScale/S/F  the frames with
+//                        the 3D view at S hundredths of the window each way
+//                        (100: drawn straight into the window), stretched as
+//                        the game does at that scale (F 0), smoothed (1) or
+//                        sharp, nearest texel (2)
 //   BM_CityWindowGoverned  the city's frames with the render scale following the
 //                        frame time, as in play (counters scale, scale_min)
 //   BM_CityWindowWithout/K  the city's frames without draws of kind K
@@ -165,6 +168,7 @@ struct FrameRun {
     GlRenderer::Probe probe;
     float renderScale = 0;  // of the 3D view; 0: the preset's
     bool governed = false;  // the render scale following the frame time, as in play
+    GlRenderer::ViewStretch stretch = GlRenderer::ViewStretch::kAuto;
 };
 void windowFrames(benchmark::State& state, const char* scene, FrameRun run = {}) {
     auto window = bench::openBenchWindow(state, "mivrel bench");
@@ -176,6 +180,7 @@ void windowFrames(benchmark::State& state, const char* scene, FrameRun run = {})
         if (auto* chase = cam->getComponent<SmoothLookAtMain>()) chase->up();
     window->renderer().setProbe(run.probe);
     if (run.renderScale > 0) window->renderer().setRenderScale(run.renderScale);
+    window->renderer().setViewStretch(run.stretch);
     window->setAdaptiveScale(run.governed);
     int narrowest = 1 << 30;
     double fragments[GlRenderer::kDrawKinds] = {}, viewPixels = 0;
@@ -226,17 +231,23 @@ BENCHMARK(BM_CityWindowWithout)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 // The city's and the playground's frames with the 3D view at another render
-// scale than the preset's (the argument, in hundredths).
-void BM_CityWindowAtScale(benchmark::State& state) {
-    windowFrames(state, "freeride1", {{}, static_cast<float>(state.range(0)) / 100});
+// scale than the preset's (the first argument, in hundredths; 33 is a third)
+// and stretched the game's way at it, smoothed or sharp (the second, 0 to 2).
+FrameRun atScale(const benchmark::State& state) {
+    const auto s = state.range(0);
+    FrameRun run;
+    run.renderScale = s == 33 ? 1.0f / 3 : static_cast<float>(s) / 100;
+    run.stretch = static_cast<GlRenderer::ViewStretch>(state.range(1));
+    return run;
 }
-BENCHMARK(BM_CityWindowAtScale)->Arg(50)->Arg(60)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
-void BM_PlaygroundWindowAtScale(benchmark::State& state) {
-    windowFrames(state, "playground", {{}, static_cast<float>(state.range(0)) / 100});
+void scaleArgs(benchmark::internal::Benchmark* b) {
+    b->Args({60, 1})->Args({60, 2})->Args({50, 2})->Args({50, 1})->Args({40, 1})->Args({33, 2})->Args({100, 0});
 }
+void BM_CityWindowAtScale(benchmark::State& state) { windowFrames(state, "freeride1", atScale(state)); }
+BENCHMARK(BM_CityWindowAtScale)->Apply(scaleArgs)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_PlaygroundWindowAtScale(benchmark::State& state) { windowFrames(state, "playground", atScale(state)); }
 BENCHMARK(BM_PlaygroundWindowAtScale)
-    ->Arg(50)
-    ->Arg(60)
+    ->Apply(scaleArgs)
     ->Iterations(600)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -405,14 +405,116 @@ TEST_F(GlRenderTest, AtARenderScaleTheSceneIsDrawnSmallerAndTheCanvasStaysSharp)
 }
 
 TEST_F(GlRenderTest, AtARenderScaleEveryFrameShowsItsOwnScene) {
-    renderer_->setRenderScale(0.5f);
     camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
     MeshRenderer& red = box({0, 0, 0}, unlit(solid(255, 0, 0, "red")));
-    EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {255, 0, 0}, 4));
-    // The next frames, the box gone: the background must show where it was.
-    red.enabled = false;
-    draw();
-    EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {0, 0, 255}, 4)) << "a stale picture of an earlier frame";
+    // Sharp at a half and a third, smoothed at 0.6; each change of scale
+    // makes the view's target anew.
+    for (float scale : {0.5f, 0.6f, 1.0f / 3, 0.5f}) {
+        SCOPED_TRACE(scale);
+        renderer_->setRenderScale(scale);
+        red.enabled = true;
+        EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {255, 0, 0}, 4));
+        // The next frames, the box gone: the background must show where it was.
+        red.enabled = false;
+        draw();
+        EXPECT_TRUE(looksLike(at(draw(), kW / 2, kH / 2), {0, 0, 255}, 4)) << "a stale picture of an earlier frame";
+    }
+    renderer_->setRenderScale(1);
+}
+
+// At a whole fraction of the window the view's pixels become exact squares
+// of window pixels, from the top-left corner, and cover the whole window
+// even where its size is not a multiple of the factor (90 / 3 is, 160 / 3
+// is not); at other scales, or told to, the stretch smooths them.
+TEST_F(GlRenderTest, AtAWholeFractionTheViewsPixelsBecomeSharpSquaresOverTheWholeWindow) {
+    camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
+    box({0, 0, 0}, unlit(solid(255, 0, 0, "red"))).transform().setEulerAngles({0, 0, 30});
+    using Stretch = GlRenderer::ViewStretch;
+    const struct {
+        float scale;
+        Stretch stretch;
+        int factor;  // window pixels per view pixel each way; 0 smoothed, -1 sharp but uneven
+        int viewW, viewH;
+    } cases[] = {
+        {0.5f, Stretch::kAuto, 2, 80, 45}, {1.0f / 3, Stretch::kAuto, 3, 54, 30}, {0.25f, Stretch::kAuto, 4, 40, 23},
+        {0.6f, Stretch::kAuto, 0, 96, 54}, {0.5f, Stretch::kSmooth, 0, 80, 45},   {0.6f, Stretch::kSharp, -1, 96, 54},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.scale << " stretch " << int(c.stretch));
+        renderer_->setRenderScale(c.scale);
+        renderer_->setViewStretch(c.stretch);
+        const Image img = draw();
+        EXPECT_EQ(renderer_->stats().viewWidth, c.viewW);
+        EXPECT_EQ(renderer_->stats().viewHeight, c.viewH);
+        EXPECT_EQ(renderer_->stats().viewSharp, c.factor != 0);
+        // Every pixel is the box's or the background's, or, smoothed, a mix
+        // of the two along the box's slanted edges.
+        int mixed = 0, squaresBroken = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Rgb p = at(img, x, y);
+                mixed += !near(p, {255, 0, 0}, 2) && !near(p, {0, 0, 255}, 2);
+                if (c.factor > 0) {
+                    const Rgb corner = at(img, x - x % c.factor, y - y % c.factor);
+                    squaresBroken += !near(p, corner, 0);
+                }
+            }
+        if (c.factor != 0) EXPECT_EQ(mixed, 0);
+        else EXPECT_GT(mixed, 20);
+        EXPECT_EQ(squaresBroken, 0);
+        EXPECT_TRUE(looksLike(at(img, kW / 2, kH / 2), {255, 0, 0}, 2));
+        for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}})
+            EXPECT_TRUE(looksLike(at(img, x, y), {0, 0, 255}, 2)) << "the window's corner " << x << ", " << y;
+    }
+    renderer_->setViewStretch(Stretch::kAuto);
+    renderer_->setRenderScale(1);
+}
+
+// Canvas pictures drawn texel for texel are sampled nearest, pictures drawn
+// at another size or off the pixel grid smoothed, as they always were.
+TEST_F(GlRenderTest, CanvasPicturesAtTheirOwnSizeKeepTheirTexelsAndScaledOnesAreSmoothed) {
+    camera({0, 0, -3}, {0, 0, 0});
+    auto checks = std::make_shared<Image>(4, 2, "checks");
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = checks->pixel(x, y);
+            p[0] = p[1] = p[2] = (x + y) % 2 ? 255 : 0;
+            p[3] = 255;
+        }
+    struct Case {
+        float x0, y0, w, h;
+        bool smoothed;  // some pixels between black and white
+    };
+    const Case cases[] = {
+        {10, 10, 4, 2, false},     // its own size on whole pixels
+        {40, 10, 16, 8, true},     // four times as big
+        {80.5f, 10, 4, 2, true},   // its own size, half a pixel over
+        {120, 10.5f, 4, 2, true},  // and half a pixel down
+    };
+    UiDrawList ui;
+    for (const Case& c : cases) {
+        UiQuad q;
+        q.texture = checks;
+        q.x0 = c.x0, q.y0 = c.y0, q.x1 = c.x0 + c.w, q.y1 = c.y0 + c.h;
+        ui.quads.push_back(q);
+    }
+    for (float scale : {1.0f, 0.5f}) {
+        renderer_->setRenderScale(scale);
+        const Image img = draw(&ui);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "the checks at " << c.x0 << ", " << c.y0 << ", scale " << scale);
+            int between = 0;  // of the pixels wholly inside the quad
+            for (int y = int(std::ceil(c.y0)); y < int(c.y0 + c.h); ++y)
+                for (int x = int(std::ceil(c.x0)); x < int(c.x0 + c.w); ++x) {
+                    const int v = at(img, x, y).r;
+                    between += v > 8 && v < 247;
+                }
+            if (c.smoothed) EXPECT_GT(between, 0);
+            else EXPECT_EQ(between, 0);
+        }
+        // Texel for texel: black, white, black, white.
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(looksLike(at(img, 10 + i, 10), i % 2 ? Rgb{255, 255, 255} : Rgb{}, 0));
+    }
     renderer_->setRenderScale(1);
 }
 
@@ -430,7 +532,7 @@ TEST_F(GlRenderTest, TheFrameBeforeIsUntouchedUntilTheHookRuns) {
     ui.quads.push_back(corner);
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    for (float scale : {0.6f, 1.f}) {
+    for (float scale : {0.6f, 0.5f, 1.f}) {
         SCOPED_TRACE(scale);
         renderer_->setRenderScale(scale);
         // The frame before: all green.

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/render/gl_math.h"
 #include "platform/render/gpu_cache.h"
+#include "platform/render/graphics_preset.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/program_cache.h"
 #include "platform/render/render_registry.h"
@@ -181,10 +182,36 @@ struct GlRenderer::Impl {
     GpuMesh skyDome;
     GLuint dynVao = 0, dynVbo = 0;  // particles
     GLuint uiVao = 0, uiVbo = 0;
-    GLuint uiSampler = 0;
+    // The 2D passes' samplers: smoothed for pictures drawn at another size
+    // than their own, nearest texel for the rest (a plain panel's white
+    // pixel, glyphs placed texel for texel, a view stretched to whole
+    // squares), which is the same picture for a fraction of the cost on a
+    // software rasteriser.
+    GLuint uiSampler = 0, uiSharpSampler = 0;
     uint64_t frame = 0;
     Stats* stats = nullptr;
     float renderScale = 1, drawDistance = 1e30f;
+    GlRenderer::ViewStretch stretch = GlRenderer::ViewStretch::kAuto;
+
+    // The 3D view's size below full scale, whether it is stretched sharp,
+    // and the window pixels its stretch covers from the top left: the whole
+    // window, or at a whole fraction the view's pixels times the factor,
+    // which may run a few pixels past the right and bottom edges.
+    struct ViewSize {
+        int w, h;
+        bool sharp;
+        int coverW, coverH;
+    };
+    ViewSize viewSize(int w, int h) const {
+        const int k = stretch == GlRenderer::ViewStretch::kSmooth ? 0 : wholeStretchFactor(renderScale);
+        if (k > 0) {
+            const int vw = (w + k - 1) / k, vh = (h + k - 1) / k;
+            return {vw, vh, true, vw * k, vh * k};
+        }
+        const int vw = std::max(1, static_cast<int>(std::lround(w * renderScale)));
+        const int vh = std::max(1, static_cast<int>(std::lround(h * renderScale)));
+        return {vw, vh, stretch == GlRenderer::ViewStretch::kSharp, w, h};
+    }
     bool particles = true;
     // The smaller target the 3D view is drawn into at a render scale below 1.
     // Its colour is a texture, stretched over the frame as a quad by the
@@ -238,6 +265,7 @@ struct GlRenderer::Impl {
         glDeleteVertexArrays(2, vaos);
         glDeleteBuffers(2, vbos);
         if (uiSampler) glDeleteSamplers(1, &uiSampler);
+        if (uiSharpSampler) glDeleteSamplers(1, &uiSharpSampler);
         for (Program* p : litPrograms)
             if (p->id) glDeleteProgram(p->id);
         for (Program* p : {&sky, &particle, &ui})
@@ -307,12 +335,14 @@ struct GlRenderer::Impl {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(16));
         glBindVertexArray(0);
-        // The 2D passes sample their pictures smoothed, clamped at the edges.
-        glGenSamplers(1, &uiSampler);
-        glSamplerParameteri(uiSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glSamplerParameteri(uiSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glSamplerParameteri(uiSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glSamplerParameteri(uiSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // The 2D passes' pictures, clamped at the edges.
+        for (auto [sampler, filter] : {std::pair{&uiSampler, GL_LINEAR}, std::pair{&uiSharpSampler, GL_NEAREST}}) {
+            glGenSamplers(1, sampler);
+            glSamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, filter);
+            glSamplerParameteri(*sampler, GL_TEXTURE_MAG_FILTER, filter);
+            glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
         return true;
     }
 
@@ -803,8 +833,8 @@ struct GlRenderer::Impl {
         if (!scene) return;
         GLint target = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-        const int vw = std::max(1, static_cast<int>(std::lround(w * renderScale)));
-        const int vh = std::max(1, static_cast<int>(std::lround(h * renderScale)));
+        const ViewSize view = renderScale < 0.999f ? viewSize(w, h) : ViewSize{w, h, false, w, h};
+        const int vw = view.w, vh = view.h;
         // Where the 3D view will be drawn: its own target below full scale.
         if (renderScale < 0.999f) ensureViewTarget(vw, vh);
         glViewport(0, 0, vw, vh);
@@ -875,16 +905,16 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    // The 3D view's texture over the whole frame, smoothed. Nothing is
-    // blended.
-    void drawViewStretched(int w, int h) {
+    // The 3D view's texture over the whole frame (its `view` size), smoothed
+    // or sharp. Nothing is blended.
+    void drawViewStretched(int w, int h, const ViewSize& view) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         glUseProgram(ui.id);
         glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
         glUniform1i(ui["uTex"], 0);
-        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        const float fw = static_cast<float>(view.coverW), fh = static_cast<float>(view.coverH);
         // Window pixels from the top left; the texture's first row is the
         // view's bottom.
         const float v[] = {0, 0, 0, 1, 1, 1, 1, 1, fw, 0,  1, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1,
@@ -893,7 +923,7 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
         glBindTexture(GL_TEXTURE_2D, viewColor);
-        glBindSampler(0, uiSampler);
+        glBindSampler(0, view.sharp ? uiSharpSampler : uiSampler);
         glDrawArrays(GL_TRIANGLES, 0, 6);
         glBindSampler(0, 0);
         ++stats->drawCalls;
@@ -901,15 +931,30 @@ struct GlRenderer::Impl {
         glEnable(GL_CULL_FACE);
     }
 
+    // Whether nearest-texel sampling gives a quad the same pixels as smoothed
+    // sampling: a plain quad (one white texel), or a picture placed on whole
+    // pixels at its own size, so that every pixel's centre falls on a
+    // texel's centre.
+    static bool texelForTexel(const UiQuad& q) {
+        if (!q.texture) return true;
+        const float tw = static_cast<float>(q.texture->width), th = static_cast<float>(q.texture->height);
+        auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+        return whole(q.x0) && whole(q.y0) && whole(q.u0 * tw) && whole(q.v0 * th) &&
+               std::fabs((q.x1 - q.x0) - (q.u1 - q.u0) * tw) < 1e-3f &&
+               std::fabs((q.y1 - q.y0) - (q.v1 - q.v0) * th) < 1e-3f;
+    }
+
     // The canvas: one draw per run of quads that share a picture. A quad
     // joins the last run of its picture when nothing drawn since overlaps
     // it, so the picture on the screen is the same as drawing the quads one
     // by one, with a few draws instead of one per change of picture. A run
     // of plain opaque quads (bars, backdrops) is written without blending;
-    // quads that cannot be seen are not sent.
+    // quads that cannot be seen are not sent. Plain quads and pictures
+    // drawn texel for texel (glyphs) are sampled nearest, the rest smoothed.
     void drawUi(const UiDrawList& list, int w, int h) {
         struct Run {
             GLuint tex;
+            bool sharp;
             bool blend;
             float x0, y0, x1, y1;  // the bounds of its quads
             std::vector<const UiQuad*> quads;
@@ -922,16 +967,17 @@ struct GlRenderer::Impl {
             if (!previous || previous->texture != q.texture || previous->alphaTexture != q.alphaTexture)
                 tex = cache.texture(q.texture, false, q.alphaTexture);
             previous = &q;
+            const bool sharp = texelForTexel(q);
             Run* into = nullptr;
             for (size_t i = runs.size(); i-- > 0;) {
                 Run& r = runs[i];
-                if (r.tex == tex) {
+                if (r.tex == tex && r.sharp == sharp) {
                     into = &r;
                     break;
                 }
                 if (q.x0 < r.x1 && r.x0 < q.x1 && q.y0 < r.y1 && r.y0 < q.y1) break;
             }
-            if (!into) into = &runs.emplace_back(Run{tex, false, q.x0, q.y0, q.x1, q.y1, {}});
+            if (!into) into = &runs.emplace_back(Run{tex, sharp, false, q.x0, q.y0, q.x1, q.y1, {}});
             into->blend |= q.color.a < 1 || q.texture;
             into->x0 = std::min(into->x0, q.x0);
             into->y0 = std::min(into->y0, q.y0);
@@ -964,11 +1010,15 @@ struct GlRenderer::Impl {
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+        bool blending = false, sharpened = false;
         glBindSampler(0, uiSampler);
-        bool blending = false;
         glDisable(GL_BLEND);
         GLint first = 0;
         for (const Run& r : runs) {
+            if (r.sharp != sharpened) {
+                sharpened = r.sharp;
+                glBindSampler(0, sharpened ? uiSharpSampler : uiSampler);
+            }
             if (r.blend != blending) {
                 blending = r.blend;
                 if (blending) glEnable(GL_BLEND);
@@ -1048,11 +1098,12 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
 
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    const int vw = scaled ? std::max(1, static_cast<int>(std::lround(w * im.renderScale))) : w;
-    const int vh = scaled ? std::max(1, static_cast<int>(std::lround(h * im.renderScale))) : h;
+    const Impl::ViewSize view = scaled ? im.viewSize(w, h) : Impl::ViewSize{w, h, false, w, h};
+    const int vw = view.w, vh = view.h;
     if (scaled) im.ensureViewTarget(vw, vh);  // binds it
     stats_.viewWidth = vw;
     stats_.viewHeight = vh;
+    stats_.viewSharp = view.sharp;
 
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, vw, vh);
@@ -1071,7 +1122,7 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, w, h);
-        im.drawViewStretched(w, h);
+        im.drawViewStretched(w, h, view);
     }
     if (ui) im.drawUi(*ui, w, h);
     const GpuCache::Counts counts = im.cache.takeCounts();
@@ -1096,6 +1147,7 @@ const ProgramCache* GlRenderer::programCache() const { return impl_->programCach
 
 void GlRenderer::setRenderScale(float scale) { impl_->renderScale = clampf(scale, 0.25f, 1.f); }
 float GlRenderer::renderScale() const { return impl_->renderScale; }
+void GlRenderer::setViewStretch(ViewStretch stretch) { impl_->stretch = stretch; }
 void GlRenderer::setDrawDistance(float metres) { impl_->drawDistance = std::max(1.f, metres); }
 void GlRenderer::setParticles(bool on) { impl_->particles = on; }
 void GlRenderer::setProbe(Probe probe) { impl_->probe = probe; }

@@ -56,6 +56,14 @@ public:
     // and stretched over it; the canvas is drawn at full size on top.
     void setRenderScale(float scale);
     float renderScale() const;
+    // How a 3D view drawn below full scale is laid over the window: kAuto
+    // keeps its pixels sharp and square at a whole fraction of the window
+    // (wholeStretchFactor: a half, a third), where the view is made just big
+    // enough to cover the window with whole squares, and smooths them at any
+    // other scale. The other two force one way, for benchmarks and
+    // side-by-side pictures.
+    enum class ViewStretch { kAuto, kSmooth, kSharp };
+    void setViewStretch(ViewStretch stretch);
     // Nothing farther than this is drawn (metres), even where the fog is thin.
     void setDrawDistance(float metres);
     void setParticles(bool on);
@@ -103,6 +111,7 @@ public:
         int texturesUploaded = 0;              // this frame
         int meshesUploaded = 0;                // this frame
         int viewWidth = 0, viewHeight = 0;     // pixels the 3D view was drawn at
+        bool viewSharp = false;                // its pixels stretched sharp (nearest texel)
         long long fragments[kDrawKinds] = {};  // with Probe::countFragments
     };
     const Stats& stats() const { return stats_; }

@@ -2,16 +2,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace mivrel {
 
 namespace {
 constexpr GraphicsPreset kPresets[kGraphicsPresetCount] = {
-    {"low", 0.5f, 0.4f, 250.f, false},
-    {"medium", 0.6f, 0.4f, 400.f, true},
-    {"high", 1.0f, 0.6f, 1e30f, true},
+    {"low", 1.0f / 3, 0.25f, 250.f, false},
+    {"medium", 0.5f, 1.0f / 3, 400.f, true},
+    {"high", 1.0f, 0.5f, 1e30f, true},
 };
 }  // namespace
+
+int wholeStretchFactor(float scale) {
+    if (scale <= 0 || scale > 0.75f) return 0;
+    const float k = 1 / scale;
+    const float whole = std::round(k);
+    return std::fabs(k - whole) < 1e-3f * whole ? static_cast<int>(whole) : 0;
+}
 
 const GraphicsPreset& graphicsPreset(int level) { return kPresets[std::clamp(level, 0, kGraphicsPresetCount - 1)]; }
 
@@ -40,8 +48,21 @@ float RenderScaleGovernor::frame(float ms) {
     std::copy(std::begin(recent_), std::end(recent_), sorted);
     std::nth_element(sorted, sorted + kWindow / 2, sorted + kWindow);
     const float median = sorted[kWindow / 2];
-    if (median > budgetMs_) scale_ = std::max(floor_, scale_ - kStep);
-    else if (median < budgetMs_ * kRoom) scale_ = std::min(top_, scale_ + kStep);
+    constexpr float kSame = 1e-4f;
+    if (median > budgetMs_) {
+        // The next step down, if the floor allows it.
+        for (float s : kRenderScaleSteps)
+            if (s < scale_ - kSame) {
+                if (s >= floor_ - kSame) scale_ = s;
+                break;
+            }
+    } else if (median < budgetMs_ * kRoom) {
+        // The next step up, or the preset's own scale where that comes first.
+        float up = top_;
+        for (float s : kRenderScaleSteps)
+            if (s > scale_ + kSame) up = std::min(up, s);
+        scale_ = up;
+    }
     return scale_;
 }
 
