@@ -167,6 +167,7 @@ void timeWindowFrames(
     state.counters["triangles"] = st.triangles;
     state.counters["particles"] = st.particles;
     state.counters["ui_quads"] = st.uiQuads;
+    state.counters["ui_sharp"] = st.uiQuadsSharp;
     state.counters["view_w"] = st.viewWidth;
 }
 

@@ -518,6 +518,70 @@ TEST_F(GlRenderTest, CanvasPicturesAtTheirOwnSizeKeepTheirTexelsAndScaledOnesAre
     renderer_->setRenderScale(1);
 }
 
+// A framed picture in the way of a rounded box: a white middle, a border
+// that darkens row by row. A quad whose smoothing reaches only alike texels
+// (the middle, or the top border stretched sideways at its own height) is
+// sampled nearest; one whose smoothing reaches the border is smoothed, and
+// shows it.
+TEST_F(GlRenderTest, CanvasQuadsAreSampledNearestOnlyWhereSmoothingWouldMixAlikeTexels) {
+    camera({0, 0, -3}, {0, 0, 0});
+    auto framed = std::make_shared<Image>(8, 8, "framed");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = framed->pixel(x, y);
+            const bool middle = x >= 2 && x < 6 && y >= 2 && y < 6;
+            p[0] = p[1] = p[2] = middle ? 255 : uint8_t(20 * y);
+            p[3] = 255;
+        }
+    struct Case {
+        const char* what;
+        bool textured;
+        float x0, y0, w, h, u0, v0, u1, v1;
+        bool sharp;
+    };
+    const Case cases[] = {
+        {"plain", false, 10.3f, 10.6f, 30, 20, 0, 0, 1, 1, true},
+        {"the whole picture at its size", true, 10, 10, 8, 8, 0, 0, 1, 1, true},
+        {"the whole picture scaled", true, 10, 10, 32, 32, 0, 0, 1, 1, false},
+        {"the middle's inside, scaled", true, 10.3f, 10.6f, 40, 40, 3 / 8.f, 3 / 8.f, 5 / 8.f, 5 / 8.f, true},
+        {"the whole middle, scaled: reaches the border", true, 10, 10, 40, 40, 2 / 8.f, 2 / 8.f, 6 / 8.f, 6 / 8.f,
+         false},
+        {"the top border stretched sideways", true, 10.4f, 10, 40, 2, 3 / 8.f, 0, 5 / 8.f, 2 / 8.f, true},
+        {"the top border stretched both ways", true, 10, 10, 40, 8, 3 / 8.f, 0, 5 / 8.f, 2 / 8.f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UiDrawList ui;
+        UiQuad q;
+        if (c.textured) q.texture = framed;
+        q.x0 = c.x0, q.y0 = c.y0, q.x1 = c.x0 + c.w, q.y1 = c.y0 + c.h;
+        q.u0 = c.u0, q.v0 = c.v0, q.u1 = c.u1, q.v1 = c.v1;
+        ui.quads.push_back(q);
+        const Image img = draw(&ui);
+        EXPECT_EQ(renderer_->stats().uiQuadsSharp, c.sharp ? 1 : 0);
+        if (c.u0 == 2 / 8.f) {
+            // Smoothed, the middle's left edge fades from the border's grey.
+            const int left = at(img, int(c.x0) + 1, int(c.y0 + c.h / 2)).r;
+            EXPECT_GT(left, 80);
+            EXPECT_LT(left, 250);
+            EXPECT_EQ(at(img, int(c.x0 + c.w / 2), int(c.y0 + c.h / 2)).r, 255);
+        }
+    }
+    // A picture changed in place is looked at again.
+    UiDrawList ui;
+    UiQuad q;
+    q.texture = framed;
+    q.x0 = 10, q.y0 = 10, q.x1 = 50, q.y1 = 50;
+    q.u0 = q.v0 = 3 / 8.f, q.u1 = q.v1 = 5 / 8.f;
+    ui.quads.push_back(q);
+    draw(&ui);
+    EXPECT_EQ(renderer_->stats().uiQuadsSharp, 1);
+    framed->pixel(4, 4)[0] = 0;
+    ++framed->version;
+    draw(&ui);
+    EXPECT_EQ(renderer_->stats().uiQuadsSharp, 0);
+}
+
 // A window shows the frame before from the hook on: until then its
 // framebuffer must hold that frame untouched. Below full scale the hook
 // comes once the 3D view has been sent to its own target; at full scale

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -931,17 +933,64 @@ struct GlRenderer::Impl {
         glEnable(GL_CULL_FACE);
     }
 
+    // Whether a canvas picture's texels are the same along each way over a
+    // part of it (columns c0..c1, rows r0..r1, ends excluded): then
+    // smoothing along that way mixes equal texels. Kept per picture version
+    // and part: the middle and edges of a rounded box (nine slices) are
+    // asked about every frame.
+    struct Flatness {
+        std::weak_ptr<Image> image;  // a new picture at the same address is not taken for it
+        bool acrossColumns, acrossRows;
+    };
+    std::map<std::tuple<const Image*, uint64_t, int, int, int, int>, Flatness> flatness;
+
+    const Flatness& flatnessOf(const Texture& t, bool alphaOnly, int c0, int c1, int r0, int r1) {
+        const auto key = std::make_tuple(t.get(), t->version, c0, c1, r0, r1);
+        auto it = flatness.find(key);
+        if (it != flatness.end() && it->second.image.lock() == t) return it->second;
+        if (flatness.size() > 1024) flatness.clear();
+        auto same = [&](int xa, int ya, int xb, int yb) {
+            const uint8_t *a = t->pixel(xa, ya), *b = t->pixel(xb, yb);
+            return alphaOnly ? a[3] == b[3] : std::memcmp(a, b, 4) == 0;
+        };
+        Flatness f{t, true, true};
+        for (int y = r0; y < r1; ++y)
+            for (int x = c0; x < c1; ++x) {
+                f.acrossColumns = f.acrossColumns && same(x, y, c0, y);
+                f.acrossRows = f.acrossRows && same(x, y, x, r0);
+            }
+        return flatness.insert_or_assign(key, f).first->second;
+    }
+
     // Whether nearest-texel sampling gives a quad the same pixels as smoothed
-    // sampling: a plain quad (one white texel), or a picture placed on whole
-    // pixels at its own size, so that every pixel's centre falls on a
-    // texel's centre.
-    static bool texelForTexel(const UiQuad& q) {
+    // sampling. Each way across the quad, either every pixel's centre falls
+    // on a texel's centre (the picture placed on whole pixels at its own
+    // size: glyphs) or the texels the smoothing reaches are all alike along
+    // that way (a plain quad's one white texel, the middle and edges of a
+    // rounded box); a rounded box's corners drawn bigger are smoothed.
+    bool samplesSharp(const UiQuad& q) {
         if (!q.texture) return true;
-        const float tw = static_cast<float>(q.texture->width), th = static_cast<float>(q.texture->height);
+        const Texture& t = q.texture;
+        if (t->width <= 0 || t->height <= 0 || t->rgba.size() < size_t(t->width) * t->height * 4) return false;
+        const float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);
         auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
-        return whole(q.x0) && whole(q.y0) && whole(q.u0 * tw) && whole(q.v0 * th) &&
-               std::fabs((q.x1 - q.x0) - (q.u1 - q.u0) * tw) < 1e-3f &&
-               std::fabs((q.y1 - q.y0) - (q.v1 - q.v0) * th) < 1e-3f;
+        const bool texelsAcross =
+            whole(q.x0) && whole(q.u0 * tw) && std::fabs((q.x1 - q.x0) - (q.u1 - q.u0) * tw) < 1e-3f;
+        const bool texelsDown =
+            whole(q.y0) && whole(q.v0 * th) && std::fabs((q.y1 - q.y0) - (q.v1 - q.v0) * th) < 1e-3f;
+        if (texelsAcross && texelsDown) return true;
+        // The texels smoothed sampling reaches from inside the quad: one more
+        // on each side of those its corners fall on.
+        auto reach = [](float a, float b, int n, int& lo, int& hi) {
+            lo = std::clamp(static_cast<int>(std::floor(std::min(a, b) * n - 0.5f)), 0, n);
+            hi = std::clamp(static_cast<int>(std::floor(std::max(a, b) * n - 0.5f)) + 2, 0, n);
+        };
+        int c0, c1, r0, r1;
+        reach(q.u0, q.u1, t->width, c0, c1);
+        reach(q.v0, q.v1, t->height, r0, r1);
+        if (c1 <= c0 || r1 <= r0) return false;
+        const Flatness& f = flatnessOf(t, q.alphaTexture, c0, c1, r0, r1);
+        return (texelsAcross || f.acrossColumns) && (texelsDown || f.acrossRows);
     }
 
     // The canvas: one draw per run of quads that share a picture. A quad
@@ -949,8 +998,9 @@ struct GlRenderer::Impl {
     // it, so the picture on the screen is the same as drawing the quads one
     // by one, with a few draws instead of one per change of picture. A run
     // of plain opaque quads (bars, backdrops) is written without blending;
-    // quads that cannot be seen are not sent. Plain quads and pictures
-    // drawn texel for texel (glyphs) are sampled nearest, the rest smoothed.
+    // quads that cannot be seen are not sent. Quads whose picture comes out
+    // the same either way (samplesSharp) are sampled nearest, the rest
+    // smoothed.
     void drawUi(const UiDrawList& list, int w, int h) {
         struct Run {
             GLuint tex;
@@ -967,7 +1017,8 @@ struct GlRenderer::Impl {
             if (!previous || previous->texture != q.texture || previous->alphaTexture != q.alphaTexture)
                 tex = cache.texture(q.texture, false, q.alphaTexture);
             previous = &q;
-            const bool sharp = texelForTexel(q);
+            const bool sharp = samplesSharp(q);
+            stats->uiQuadsSharp += sharp;
             Run* into = nullptr;
             for (size_t i = runs.size(); i-- > 0;) {
                 Run& r = runs[i];

@@ -108,6 +108,7 @@ public:
         int cellsRebuilt = 0;
         int particles = 0;
         int uiQuads = 0;
+        int uiQuadsSharp = 0;                  // of those drawn, sampled nearest (the same picture as smoothed)
         int texturesUploaded = 0;              // this frame
         int meshesUploaded = 0;                // this frame
         int viewWidth = 0, viewHeight = 0;     // pixels the 3D view was drawn at
