@@ -168,6 +168,7 @@ void timeWindowFrames(
     state.counters["particles"] = st.particles;
     state.counters["ui_quads"] = st.uiQuads;
     state.counters["ui_sharp"] = st.uiQuadsSharp;
+    state.counters["ui_opaque"] = st.uiQuadsOpaque;
     state.counters["view_w"] = st.viewWidth;
 }
 

@@ -941,6 +941,7 @@ struct GlRenderer::Impl {
     struct Flatness {
         std::weak_ptr<Image> image;  // a new picture at the same address is not taken for it
         bool acrossColumns, acrossRows;
+        bool opaque;  // every texel of the part
     };
     std::map<std::tuple<const Image*, uint64_t, int, int, int, int>, Flatness> flatness;
 
@@ -953,11 +954,12 @@ struct GlRenderer::Impl {
             const uint8_t *a = t->pixel(xa, ya), *b = t->pixel(xb, yb);
             return alphaOnly ? a[3] == b[3] : std::memcmp(a, b, 4) == 0;
         };
-        Flatness f{t, true, true};
+        Flatness f{t, true, true, true};
         for (int y = r0; y < r1; ++y)
             for (int x = c0; x < c1; ++x) {
                 f.acrossColumns = f.acrossColumns && same(x, y, c0, y);
                 f.acrossRows = f.acrossRows && same(x, y, x, r0);
+                f.opaque = f.opaque && t->pixel(x, y)[3] == 255;
             }
         return flatness.insert_or_assign(key, f).first->second;
     }
@@ -968,17 +970,23 @@ struct GlRenderer::Impl {
     // size: glyphs) or the texels the smoothing reaches are all alike along
     // that way (a plain quad's one white texel, the middle and edges of a
     // rounded box); a rounded box's corners drawn bigger are smoothed.
-    bool samplesSharp(const UiQuad& q) {
-        if (!q.texture) return true;
+    // Opaque: a quad of full colour whose texels are all opaque needs no
+    // blending (the middle of a rounded box).
+    struct QuadLook {
+        bool sharp, opaque;
+    };
+    QuadLook lookOf(const UiQuad& q) {
+        const bool fullColour = q.color.a >= 1;
+        if (!q.texture) return {true, fullColour};
         const Texture& t = q.texture;
-        if (t->width <= 0 || t->height <= 0 || t->rgba.size() < size_t(t->width) * t->height * 4) return false;
+        if (t->width <= 0 || t->height <= 0 || t->rgba.size() < size_t(t->width) * t->height * 4) return {false, false};
         const float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);
         auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
         const bool texelsAcross =
             whole(q.x0) && whole(q.u0 * tw) && std::fabs((q.x1 - q.x0) - (q.u1 - q.u0) * tw) < 1e-3f;
         const bool texelsDown =
             whole(q.y0) && whole(q.v0 * th) && std::fabs((q.y1 - q.y0) - (q.v1 - q.v0) * th) < 1e-3f;
-        if (texelsAcross && texelsDown) return true;
+        if (texelsAcross && texelsDown && q.alphaTexture) return {true, false};  // glyphs: their edges are soft
         // The texels smoothed sampling reaches from inside the quad: one more
         // on each side of those its corners fall on.
         auto reach = [](float a, float b, int n, int& lo, int& hi) {
@@ -988,19 +996,19 @@ struct GlRenderer::Impl {
         int c0, c1, r0, r1;
         reach(q.u0, q.u1, t->width, c0, c1);
         reach(q.v0, q.v1, t->height, r0, r1);
-        if (c1 <= c0 || r1 <= r0) return false;
+        if (c1 <= c0 || r1 <= r0) return {false, false};
         const Flatness& f = flatnessOf(t, q.alphaTexture, c0, c1, r0, r1);
-        return (texelsAcross || f.acrossColumns) && (texelsDown || f.acrossRows);
+        return {(texelsAcross || f.acrossColumns) && (texelsDown || f.acrossRows), fullColour && f.opaque};
     }
 
     // The canvas: one draw per run of quads that share a picture. A quad
     // joins the last run of its picture when nothing drawn since overlaps
     // it, so the picture on the screen is the same as drawing the quads one
-    // by one, with a few draws instead of one per change of picture. A run
-    // of plain opaque quads (bars, backdrops) is written without blending;
-    // quads that cannot be seen are not sent. Quads whose picture comes out
-    // the same either way (samplesSharp) are sampled nearest, the rest
-    // smoothed.
+    // by one, with a few draws instead of one per change of picture. Opaque
+    // quads (bars, backdrops, the middles of rounded boxes) go in runs of
+    // their own, written without blending; quads that cannot be seen are not
+    // sent. Quads whose picture comes out the same either way (lookOf) are
+    // sampled nearest, the rest smoothed.
     void drawUi(const UiDrawList& list, int w, int h) {
         struct Run {
             GLuint tex;
@@ -1017,19 +1025,20 @@ struct GlRenderer::Impl {
             if (!previous || previous->texture != q.texture || previous->alphaTexture != q.alphaTexture)
                 tex = cache.texture(q.texture, false, q.alphaTexture);
             previous = &q;
-            const bool sharp = samplesSharp(q);
+            const QuadLook look = lookOf(q);
+            const bool sharp = look.sharp, blend = !look.opaque;
             stats->uiQuadsSharp += sharp;
+            stats->uiQuadsOpaque += look.opaque;
             Run* into = nullptr;
             for (size_t i = runs.size(); i-- > 0;) {
                 Run& r = runs[i];
-                if (r.tex == tex && r.sharp == sharp) {
+                if (r.tex == tex && r.sharp == sharp && r.blend == blend) {
                     into = &r;
                     break;
                 }
                 if (q.x0 < r.x1 && r.x0 < q.x1 && q.y0 < r.y1 && r.y0 < q.y1) break;
             }
-            if (!into) into = &runs.emplace_back(Run{tex, sharp, false, q.x0, q.y0, q.x1, q.y1, {}});
-            into->blend |= q.color.a < 1 || q.texture;
+            if (!into) into = &runs.emplace_back(Run{tex, sharp, blend, q.x0, q.y0, q.x1, q.y1, {}});
             into->x0 = std::min(into->x0, q.x0);
             into->y0 = std::min(into->y0, q.y0);
             into->x1 = std::max(into->x1, q.x1);

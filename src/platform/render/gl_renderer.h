@@ -109,6 +109,7 @@ public:
         int particles = 0;
         int uiQuads = 0;
         int uiQuadsSharp = 0;                  // of those drawn, sampled nearest (the same picture as smoothed)
+        int uiQuadsOpaque = 0;                 // of those drawn, written without blending
         int texturesUploaded = 0;              // this frame
         int meshesUploaded = 0;                // this frame
         int viewWidth = 0, viewHeight = 0;     // pixels the 3D view was drawn at
