@@ -87,9 +87,10 @@ TEST(WholeStretchTest, OnlyWholeFractionsOfTheWindowAreStretchedSharp) {
         {0.5f, 2}, {1.0f / 3, 3}, {0.25f, 4}, {0.33f, 0}, {0.6f, 0}, {0.4f, 0}, {0.55f, 0}, {1.0f, 0}, {0.f, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(wholeStretchFactor(c.scale), c.factor) << c.scale;
-    for (float s : kRenderScaleSteps) {
-        if (s < 0.5f) EXPECT_GT(wholeStretchFactor(s), 0) << s << " is a step below half size";
-    }
+    for (float s : kRenderScaleSteps)
+        if (s < 0.5f) {
+            EXPECT_GT(wholeStretchFactor(s), 0) << s << " is a step below half size";
+        }
 }
 
 }  // namespace

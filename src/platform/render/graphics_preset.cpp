@@ -9,7 +9,10 @@ namespace mivrel {
 namespace {
 constexpr GraphicsPreset kPresets[kGraphicsPresetCount] = {
     {"low", 1.0f / 3, 0.25f, 250.f, false},
-    {"medium", 0.5f, 1.0f / 3, 400.f, true},
+    // Medium holds its half size: a third saves little more (about 1.7 ms of
+    // a two-core city frame) for a much coarser picture, and once there the
+    // frames rarely leave enough room to come back.
+    {"medium", 0.5f, 0.5f, 400.f, true},
     {"high", 1.0f, 0.5f, 1e30f, true},
 };
 }  // namespace

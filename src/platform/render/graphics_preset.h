@@ -13,8 +13,7 @@
 // the window its pixels are stretched sharp (nearest texel): the cheapest
 // stretch, and the cars keep hard edges at the chase distance where a
 // smoothed 0.6 blurred them for more time. Without the key the game picks
-// "medium" on a software rasteriser (the governor goes down to a third when
-// frames run long) and "high" on a graphics card.
+// "medium" on a software rasteriser and "high" on a graphics card.
 // Within a preset the render scale follows the frame time (RenderScaleGovernor),
 // on the steps of kRenderScaleSteps.
 #pragma once
