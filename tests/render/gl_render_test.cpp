@@ -439,32 +439,39 @@ TEST_F(GlRenderTest, AtAWholeFractionTheViewsPixelsBecomeSharpSquaresOverTheWhol
         {0.5f, Stretch::kAuto, 2, 80, 45}, {1.0f / 3, Stretch::kAuto, 3, 54, 30}, {0.25f, Stretch::kAuto, 4, 40, 23},
         {0.6f, Stretch::kAuto, 0, 96, 54}, {0.5f, Stretch::kSmooth, 0, 80, 45},   {0.6f, Stretch::kSharp, -1, 96, 54},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.scale << " stretch " << int(c.stretch));
-        renderer_->setRenderScale(c.scale);
-        renderer_->setViewStretch(c.stretch);
-        const Image img = draw();
-        EXPECT_EQ(renderer_->stats().viewWidth, c.viewW);
-        EXPECT_EQ(renderer_->stats().viewHeight, c.viewH);
-        EXPECT_EQ(renderer_->stats().viewSharp, c.factor != 0);
-        // Every pixel is the box's or the background's, or, smoothed, a mix
-        // of the two along the box's slanted edges.
-        int mixed = 0, squaresBroken = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const Rgb p = at(img, x, y);
-                mixed += !near(p, {255, 0, 0}, 2) && !near(p, {0, 0, 255}, 2);
-                if (c.factor > 0) {
-                    const Rgb corner = at(img, x - x % c.factor, y - y % c.factor);
-                    squaresBroken += !near(p, corner, 0);
-                }
+    // Through the canvas's program first, then through the view's own copy
+    // program, which the window builds in a quiet frame.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            while (renderer_->warmUpProgram()) {
             }
-        if (c.factor != 0) EXPECT_EQ(mixed, 0);
-        else EXPECT_GT(mixed, 20);
-        EXPECT_EQ(squaresBroken, 0);
-        EXPECT_TRUE(looksLike(at(img, kW / 2, kH / 2), {255, 0, 0}, 2));
-        for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}})
-            EXPECT_TRUE(looksLike(at(img, x, y), {0, 0, 255}, 2)) << "the window's corner " << x << ", " << y;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.scale << " stretch " << int(c.stretch) << " pass " << pass);
+            renderer_->setRenderScale(c.scale);
+            renderer_->setViewStretch(c.stretch);
+            const Image img = draw();
+            EXPECT_EQ(renderer_->stats().viewWidth, c.viewW);
+            EXPECT_EQ(renderer_->stats().viewHeight, c.viewH);
+            EXPECT_EQ(renderer_->stats().viewSharp, c.factor != 0);
+            // Every pixel is the box's or the background's, or, smoothed, a mix
+            // of the two along the box's slanted edges.
+            int mixed = 0, squaresBroken = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const Rgb p = at(img, x, y);
+                    mixed += !near(p, {255, 0, 0}, 2) && !near(p, {0, 0, 255}, 2);
+                    if (c.factor > 0) {
+                        const Rgb corner = at(img, x - x % c.factor, y - y % c.factor);
+                        squaresBroken += !near(p, corner, 0);
+                    }
+                }
+            if (c.factor != 0) EXPECT_EQ(mixed, 0);
+            else EXPECT_GT(mixed, 20);
+            EXPECT_EQ(squaresBroken, 0);
+            EXPECT_TRUE(looksLike(at(img, kW / 2, kH / 2), {255, 0, 0}, 2));
+            for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}})
+                EXPECT_TRUE(looksLike(at(img, x, y), {0, 0, 255}, 2)) << "the window's corner " << x << ", " << y;
+        }
     }
     renderer_->setViewStretch(Stretch::kAuto);
     renderer_->setRenderScale(1);

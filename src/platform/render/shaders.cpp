@@ -206,6 +206,16 @@ void main() {
     fragColor = texture(uTex, vUv) * vColor;
 }
 )";
+// The 3D view's copy onto the window alone: its texture as it is, without
+// the canvas's colour to interpolate and multiply (the same vertex shader).
+const char* const kViewCopyFragment = UI_VARYINGS R"(
+SCREEN_LINEAR in vec2 vUv;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTex, vUv);
+}
+)";
 #undef UI_VARYINGS
 
 }  // namespace mivrel::shaders

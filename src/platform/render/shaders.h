@@ -17,5 +17,6 @@ extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+extern const char* const kViewCopyFragment;
 
 }  // namespace mivrel::shaders
