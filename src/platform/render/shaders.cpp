@@ -175,8 +175,10 @@ void main() {
 // Canvas quads in window pixels, top-left origin, and the 3D view's copy
 // onto the window: one texture look-up times the quad's colour. Glyph
 // atlases go up white with the coverage in alpha, so text needs nothing else.
-// Flat on the screen, the quads' values are interpolated without the
-// perspective divide where the language has the word (GLES 3.0 has not).
+// Flat on the screen, the quads' texture coordinates are interpolated
+// without the perspective divide where the language has the word (GLES 3.0
+// has not); a quad has one colour, taken from its last vertex, not
+// interpolated at all.
 #define UI_VARYINGS                         \
     "#ifdef GL_ES\n"                        \
     "#define SCREEN_LINEAR\n"               \
@@ -189,7 +191,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
 SCREEN_LINEAR out vec2 vUv;
-SCREEN_LINEAR out vec4 vColor;
+flat out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -199,7 +201,7 @@ void main() {
 
 const char* const kUiFragment = UI_VARYINGS R"(
 SCREEN_LINEAR in vec2 vUv;
-SCREEN_LINEAR in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
