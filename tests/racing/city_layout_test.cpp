@@ -9,6 +9,8 @@
 #include "content/city.h"
 #include "content/scenes/freeride1.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/renderer_components.h"
 #include "platform/scene/engine.h"
 #include "test_support.h"
 
@@ -106,6 +108,27 @@ TEST_F(CityLayoutTest, BlocksHoldWhatThePlanSays) {
     EXPECT_EQ(built.sandLots.size(), plan.sands.size());
     for (int a = 0; a < 3; ++a) EXPECT_GT(areas[a], 0) << "area " << a << " has no blocks";
     EXPECT_GE(plan.spanX() + 2 * plan.margin, 1200) << "the city is smaller than 1.2 km across";
+}
+
+// Props the cameras leave undrawn from afar (lamp posts) are left out of the
+// picture only: each still stands in the physics world where it is drawn
+// near by, so a car driving at one meets it.
+TEST_F(CityLayoutTest, PropsLeftUndrawnFromAfarAreStillSolid) {
+    PhysicsWorld& world = PhysicsWorld::of(engine->scene());
+    world.syncWithScene();
+    int props = 0;
+    for (MeshRenderer* r : engine->scene().findObjectsOfType<MeshRenderer>()) {
+        if (r->cullDistance <= 0) continue;
+        ++props;
+        const Vec3 base = r->transform().position();
+        SCOPED_TRACE(r->gameObject().name() + " at " + std::to_string(base.x) + ", " + std::to_string(base.z));
+        for (const Vec3 from : {Vec3{-3, 0, 0}, Vec3{0, 0, 3}}) {
+            RaycastHit hit;
+            ASSERT_TRUE(world.raycast(base + from + Vec3{0, 1, 0}, from * -1.f, 3, hit));
+            EXPECT_EQ(&hit.collider->gameObject(), &r->gameObject());
+        }
+    }
+    EXPECT_GT(props, 100) << "the corner lamps of the blocks";
 }
 
 TEST_F(CityLayoutTest, TheStartPointIsOnAStreetInsideTheWalls) {

@@ -610,6 +610,74 @@ TEST_F(GlRenderTest, NothingPastTheDrawDistanceIsDrawn) {
     EXPECT_EQ(renderer_->stats().renderersCulled, 1);
 }
 
+// A prop far off is drawn with the coarser mesh for its distance, and not at
+// all past its cull distance; a camera looking straight down (orthographic)
+// draws the coarsest. Each level is its own colour here, so the picture
+// tells which one was drawn; static (batched) and moving props alike.
+TEST_F(GlRenderTest, APropIsDrawnWithTheMeshOfItsDistance) {
+    auto level = [](Color c, unsigned faces) {
+        MeshBuilder b;
+        b.setColor(c);
+        b.box({0, 0, 0}, {20, 20, 20}, {}, faces);
+        return b.build();
+    };
+    const MeshPtr nearMesh = level({1, 0, 0, 1}, MeshBuilder::kAll);
+    const MeshPtr coarse = level({0, 1, 0, 1}, MeshBuilder::kAll & ~MeshBuilder::kPosZ);
+    const MeshPtr coarsest = level({0, 0, 1, 1}, MeshBuilder::kNegZ);  // the face towards the camera
+    struct Case {
+        float distance;
+        bool orthographic;
+        int triangles;
+        Rgb middle;
+    };
+    const Case cases[] = {
+        {20, false, 12, {255, 0, 0}}, {39, false, 12, {255, 0, 0}}, {41, false, 10, {0, 255, 0}},
+        {150, false, 2, {0, 0, 255}}, {250, false, 0, {0, 0, 0}},   {250, true, 2, {0, 0, 255}},
+    };
+    for (bool isStatic : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(isStatic ? "static" : "moving") + " at " + std::to_string(c.distance) +
+                         (c.orthographic ? " from above" : ""));
+            fx_.engine->scenes().unloadAll();
+            Camera& cam = camera({0, 0, -c.distance}, {0, 0, 0});
+            cam.orthographic = c.orthographic;
+            cam.orthographicSize = 30;
+            MeshRenderer& r = box({0, 0, 0}, unlit(nullptr), isStatic);
+            r.mesh = nearMesh;
+            r.lods = {{coarse, 40}, {coarsest, 100}};
+            r.cullDistance = 200;
+            const Image img = draw();
+            EXPECT_EQ(renderer_->stats().triangles, c.triangles);
+            EXPECT_TRUE(looksLike(at(img, kW / 2, kH / 2), c.middle));
+        }
+}
+
+// The batches follow a prop's levels: moved nearer or given other levels, it
+// is drawn with the mesh of its new distance.
+TEST_F(GlRenderTest, ChangedLevelsOfAStaticPropShowOnTheNextFrame) {
+    camera({0, 0, -60}, {0, 0, 0});
+    MeshBuilder b;
+    b.box({0, 0, 0}, {20, 20, 20}, {}, MeshBuilder::kNegZ);
+    const MeshPtr quad = b.build();
+    b.box({0, 0, 0}, {20, 20, 20});
+    MeshRenderer& r = box({0, 0, 0}, unlit(nullptr), true);
+    r.mesh = b.build();
+    r.lods = {{quad, 40}};
+    draw();
+    EXPECT_EQ(renderer_->stats().triangles, 2);
+    r.lods[0].fromDistance = 80;
+    draw();
+    EXPECT_EQ(renderer_->stats().triangles, 12);
+    r.cullDistance = 50;
+    draw();
+    EXPECT_EQ(renderer_->stats().triangles, 0);
+    r.cullDistance = 0;
+    r.lods.clear();
+    r.transform().setPosition({0, 0, 100});
+    draw();
+    EXPECT_EQ(renderer_->stats().triangles, 12);
+}
+
 }  // namespace
 }  // namespace mivrel
 

@@ -171,7 +171,10 @@ struct GlRenderer::Impl {
         // With the cells made, the other renderers' meshes and textures.
         while (ms() < kStagingBudgetMs)
             if (MeshRenderer* r = staged.nextToUpload()) {
-                if (!StaticBatcher::batchable(*r)) cache.mesh(r->mesh);
+                if (!StaticBatcher::batchable(*r)) {
+                    cache.mesh(r->mesh);
+                    for (const MeshLod& l : r->lods) cache.mesh(l.mesh);
+                }
                 for (const Material& m : r->materials) texture(m.mainTexture);
             } else {
                 break;
@@ -431,7 +434,24 @@ struct GlRenderer::Impl {
             if (orthographic) return r < kMinRadiusPixels;
             return r < kMinRadiusPixels * distance(b.center(), pos);
         }
+        // Which of a renderer's meshes this camera draws: the one for its
+        // distance; an orthographic camera, looking down from afar, the
+        // coarsest. -1: none (past its cull distance).
+        int levelOf(const MeshRenderer& r, float dist) const {
+            const int levels = static_cast<int>(r.lods.size());
+            if (orthographic) return levels;
+            if (r.cullDistance > 0 && dist >= r.cullDistance) return -1;
+            int level = 0;
+            while (level < levels && dist >= r.lods[level].fromDistance) ++level;
+            return level;
+        }
         bool pieceVisible(const BatchPiece& p) const {
+            if (orthographic) {
+                if (!p.coarsest) return false;
+            } else {
+                const float d = distance(p.bounds.center(), pos);
+                if (d < p.nearDistance || d >= p.farDistance) return false;
+            }
             return frustum.intersects(p.bounds) &&
                    distance(p.bounds.center(), pos) - p.bounds.extents().length() <= drawDist && !tooSmall(p.bounds);
         }
@@ -557,10 +577,13 @@ struct GlRenderer::Impl {
             if (!(cam.cullingMask & (1u << (r->layer & 31)))) continue;
             const Aabb& wb = pl.bounds;
             const float dist = distance(wb.center(), v.pos);
-            if (!v.frustum.intersects(wb) || dist - wb.extents().length() > v.drawDist || v.tooSmall(wb)) {
+            const int level = v.levelOf(*r, dist);
+            if (level < 0 || !v.frustum.intersects(wb) || dist - wb.extents().length() > v.drawDist || v.tooSmall(wb)) {
                 ++stats->renderersCulled;
                 continue;
             }
+            if (level > 0)
+                if (const GpuMesh* coarser = cache.mesh(r->lods[level - 1].mesh)) gm = coarser;
             ++stats->renderersDrawn;
             for (size_t i = 0; i < gm->submeshes.size(); ++i) {
                 if (gm->submeshes[i].count == 0) continue;
