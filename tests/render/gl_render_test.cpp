@@ -652,6 +652,42 @@ TEST_F(GlRenderTest, APropIsDrawnWithTheMeshOfItsDistance) {
         }
 }
 
+// A run of a batch goes on over a few hidden pieces between visible ones
+// (behind the camera here) instead of being cut into a draw per visible
+// piece; a longer stretch of hidden ones, or pieces of a level this camera
+// does not draw there, cut it.
+TEST_F(GlRenderTest, AFewHiddenPiecesDoNotCutARunInTwo) {
+    MeshBuilder b;
+    b.box({0, 0, 0}, {1, 1, 1}, {}, MeshBuilder::kNegZ);
+    const MeshPtr face = b.build();
+    struct Case {
+        const char* what;
+        int between;     // boxes between two in front of the camera
+        float betweenZ;  // where they stand: 30 behind the camera, 90 far enough for their coarse level
+        int draws, triangles;
+    };
+    const Case cases[] = {
+        {"one behind", 1, 30, 1, 6 * 12 + 5 * 12},
+        {"five behind", 5, 30, 6, 6 * 12},
+        {"one far off", 1, 90, 6 + 5, 6 * 12 + 5 * 2},  // their coarse pieces lie between the near ones' too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx_.engine->scenes().unloadAll();
+        camera({40, 0, 50}, {0, 0, 0});
+        const Material m = unlit(solid(200, 0, 0, "wall"));
+        auto prop = [&](float x, float z) { box({x, 0, z}, m, true).lods = {{face, 30}}; };
+        for (int i = 0; i < 6; ++i) {
+            prop(35 + i * 2.f, 70);
+            if (i == 5) break;
+            for (int h = 0; h < c.between; ++h) prop(36 + i * 2.f, c.betweenZ);
+        }
+        draw();
+        EXPECT_EQ(renderer_->stats().drawCalls, c.draws);
+        EXPECT_EQ(renderer_->stats().triangles, c.triangles);
+    }
+}
+
 // The batches follow a prop's levels: moved nearer or given other levels, it
 // is drawn with the mesh of its new distance.
 TEST_F(GlRenderTest, ChangedLevelsOfAStaticPropShowOnTheNextFrame) {

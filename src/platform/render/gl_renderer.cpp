@@ -62,6 +62,9 @@ struct Lighting {
 
 // Triangles of the solids sent between flushes (see drawSolids).
 constexpr int kTrianglesPerFlush = 3000;
+// Indices of hidden static pieces a run of visible ones may carry rather
+// than being cut in two draws.
+constexpr uint32_t kCarriedIndices = 36 * 3;
 
 // Milliseconds of a loading frame given to the static batches of the scene
 // being loaded.
@@ -445,15 +448,19 @@ struct GlRenderer::Impl {
             while (level < levels && dist >= r.lods[level].fromDistance) ++level;
             return level;
         }
-        bool pieceVisible(const BatchPiece& p) const {
+        // Whether this camera draws the piece's level of its renderer, and
+        // it is short of the draw distance.
+        bool levelDrawn(const BatchPiece& p) const {
+            const float d = distance(p.bounds.center(), pos);
             if (orthographic) {
                 if (!p.coarsest) return false;
-            } else {
-                const float d = distance(p.bounds.center(), pos);
-                if (d < p.nearDistance || d >= p.farDistance) return false;
+            } else if (d < p.nearDistance || d >= p.farDistance) {
+                return false;
             }
-            return frustum.intersects(p.bounds) &&
-                   distance(p.bounds.center(), pos) - p.bounds.extents().length() <= drawDist && !tooSmall(p.bounds);
+            return d - p.bounds.extents().length() <= drawDist;
+        }
+        bool pieceVisible(const BatchPiece& p) const {
+            return levelDrawn(p) && frustum.intersects(p.bounds) && !tooSmall(p.bounds);
         }
     };
 
@@ -615,8 +622,9 @@ struct GlRenderer::Impl {
                     continue;
                 }
                 ++stats->batchesDrawn;
+                const size_t n = b.pieces.size();
                 size_t k = 0;
-                while (k < b.pieces.size()) {
+                while (k < n) {
                     if (!v.pieceVisible(b.pieces[k])) {
                         ++k;
                         continue;
@@ -624,11 +632,24 @@ struct GlRenderer::Impl {
                     Aabb runBounds = b.pieces[k].bounds;
                     const uint32_t first = b.pieces[k].first;
                     uint32_t end = first + b.pieces[k].count;
-                    ++k;
-                    while (k < b.pieces.size() && b.pieces[k].first == end && v.pieceVisible(b.pieces[k])) {
-                        end += b.pieces[k].count;
-                        runBounds.add(b.pieces[k].bounds);
-                        ++k;
+                    // A run goes on over a few hidden pieces between visible
+                    // ones (out of the frustum or too small to see, of a
+                    // level drawn here): their triangles cost the driver
+                    // less than another draw would. It stops at a piece of
+                    // a level not drawn here, which must not show.
+                    uint32_t carried = 0;
+                    for (size_t j = ++k; j < n && b.pieces[j].first == end + carried; ++j) {
+                        const BatchPiece& p = b.pieces[j];
+                        if (v.pieceVisible(p)) {
+                            end = p.first + p.count;
+                            runBounds.add(p.bounds);
+                            carried = 0;
+                            k = j + 1;
+                        } else if (carried + p.count <= kCarriedIndices && v.levelDrawn(p)) {
+                            carried += p.count;
+                        } else {
+                            break;
+                        }
                     }
                     const float rd = std::max(0.f, distance(runBounds.center(), v.pos) - runBounds.extents().length());
                     solids.push_back({b.look.drawOrder, lyingFlat(runBounds), rd, nullptr, &b, first, end - first});

@@ -193,10 +193,22 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
         levels = std::max(levels, r->lods.size() + 1);
         cell.bounds.add(cacheOf(*r).worldBounds);
     }
+    // Renderers whose levels change at the same distances side by side (the
+    // trees, then the lamp posts...), so that a camera drawing one kind at
+    // one level and another at the next meets each kind in one run rather
+    // than in pieces between the other's.
+    ordered_.assign(members.begin(), members.end());
+    std::stable_sort(ordered_.begin(), ordered_.end(), [](const MeshRenderer* a, const MeshRenderer* b) {
+        if (a->lods.size() != b->lods.size()) return a->lods.size() < b->lods.size();
+        for (size_t i = 0; i < a->lods.size(); ++i)
+            if (a->lods[i].fromDistance != b->lods[i].fromDistance)
+                return a->lods[i].fromDistance < b->lods[i].fromDistance;
+        return a->cullDistance < b->cullDistance;
+    });
     // Level by level: the pieces of one level follow each other in every
     // batch, and neighbours drawn at the same level make one run.
     for (size_t level = 0; level < levels; ++level)
-        for (MeshRenderer* r : members) {
+        for (MeshRenderer* r : ordered_) {
             if (level > r->lods.size()) continue;
             const Mesh* mesh = level == 0 ? r->mesh.get() : r->lods[level - 1].mesh.get();
             BatchPiece span;

@@ -134,6 +134,7 @@ private:
     std::unordered_map<int64_t, BatchCell> cells_;
     std::unordered_map<int64_t, std::vector<MeshRenderer*>> members_;  // reused each update
     std::vector<uint64_t> lastSerials_;                                // the renderers of the last full pass, in order
+    std::vector<MeshRenderer*> ordered_;                               // a cell's members as rebuild() takes them
     bool passed_ = false;
     bool fullPass_ = true;  // the last update walked the cells
     uint64_t nextVersion_ = 1;
