@@ -431,8 +431,8 @@ struct GlRenderer::Impl {
 
         // Whether a box would cover less than about a pixel and a half: not
         // worth its triangles (far lamp posts and bins, the minimap's props).
+        static constexpr float kMinRadiusPixels = 0.75f;
         bool tooSmall(const Aabb& b) const {
-            constexpr float kMinRadiusPixels = 0.75f;
             const float r = b.extents().length() * pixelsPerMetre;
             if (orthographic) return r < kMinRadiusPixels;
             return r < kMinRadiusPixels * distance(b.center(), pos);
@@ -448,19 +448,20 @@ struct GlRenderer::Impl {
             while (level < levels && dist >= r.lods[level].fromDistance) ++level;
             return level;
         }
-        // Whether this camera draws the piece's level of its renderer, and
-        // it is short of the draw distance.
-        bool levelDrawn(const BatchPiece& p) const {
+        // What the camera makes of a static piece: not drawn here (another
+        // level of its renderer is, or it is past the draw distance), of a
+        // level drawn here but out of sight (outside the frustum, or too
+        // small to see), or in sight. The same tests as for a moving
+        // renderer, with the distance worked out once.
+        enum class Sight { kNotDrawn, kOutOfSight, kInSight };
+        Sight sightOf(const BatchPiece& p) const {
             const float d = distance(p.bounds.center(), pos);
-            if (orthographic) {
-                if (!p.coarsest) return false;
-            } else if (d < p.nearDistance || d >= p.farDistance) {
-                return false;
-            }
-            return d - p.bounds.extents().length() <= drawDist;
-        }
-        bool pieceVisible(const BatchPiece& p) const {
-            return levelDrawn(p) && frustum.intersects(p.bounds) && !tooSmall(p.bounds);
+            if (orthographic ? !p.coarsest : (d < p.nearDistance || d >= p.farDistance)) return Sight::kNotDrawn;
+            if (d - p.radius > drawDist) return Sight::kNotDrawn;
+            const float px = p.radius * pixelsPerMetre;
+            if (px < kMinRadiusPixels * (orthographic ? 1 : d) || !frustum.intersects(p.bounds))
+                return Sight::kOutOfSight;
+            return Sight::kInSight;
         }
     };
 
@@ -625,7 +626,7 @@ struct GlRenderer::Impl {
                 const size_t n = b.pieces.size();
                 size_t k = 0;
                 while (k < n) {
-                    if (!v.pieceVisible(b.pieces[k])) {
+                    if (v.sightOf(b.pieces[k]) != CameraView::Sight::kInSight) {
                         ++k;
                         continue;
                     }
@@ -640,12 +641,13 @@ struct GlRenderer::Impl {
                     uint32_t carried = 0;
                     for (size_t j = ++k; j < n && b.pieces[j].first == end + carried; ++j) {
                         const BatchPiece& p = b.pieces[j];
-                        if (v.pieceVisible(p)) {
+                        const CameraView::Sight sight = v.sightOf(p);
+                        if (sight == CameraView::Sight::kInSight) {
                             end = p.first + p.count;
                             runBounds.add(p.bounds);
                             carried = 0;
                             k = j + 1;
-                        } else if (carried + p.count <= kCarriedIndices && v.levelDrawn(p)) {
+                        } else if (sight == CameraView::Sight::kOutOfSight && carried + p.count <= kCarriedIndices) {
                             carried += p.count;
                         } else {
                             break;

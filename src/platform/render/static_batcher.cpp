@@ -281,6 +281,7 @@ void StaticBatcher::addPieces(BatchCell& cell, MeshRenderer& r, const Mesh& mesh
         BatchPiece piece = span;
         piece.first = static_cast<uint32_t>(batch->indices.size());
         piece.bounds = c.worldBounds;
+        piece.radius = c.worldBounds.extents().length();
         for (size_t t = 0; t + 2 < idx.size(); t += 3) {
             if (idx[t] >= count || idx[t + 1] >= count || idx[t + 2] >= count) continue;  // a broken triangle
             // A mirroring transform turns the winding round; undo that.

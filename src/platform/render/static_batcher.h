@@ -55,6 +55,7 @@ struct BatchVertex {
 struct BatchPiece {
     uint32_t first = 0, count = 0;  // into the batch's indices
     Aabb bounds;                    // the renderer's, at every level
+    float radius = 0;               // half the bounds' diagonal
     // Drawn by a perspective camera whose distance to the middle of the
     // bounds is in [nearDistance, farDistance).
     float nearDistance = 0, farDistance = kNoFarLimit;
