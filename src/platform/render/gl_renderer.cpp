@@ -1083,7 +1083,8 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     std::vector<Placed>& dynamics = im.frameDynamics;
     dynamics.clear();
     for (MeshRenderer* r : Engine::get().renderRegistry().renderers()) {
-        if (!r->enabled || !r->mesh || StaticBatcher::batchable(*r) || !isLive(*r)) continue;
+        if (StaticBatcher::inCell(*r) || !r->enabled || !r->mesh || StaticBatcher::batchable(*r) || !isLive(*r))
+            continue;
         const GpuMesh* gm = im.cache.mesh(r->mesh);
         if (!gm) continue;
         Placed p{r, gm, worldMatrix(r->transform()), {}, false};

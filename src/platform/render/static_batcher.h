@@ -107,6 +107,10 @@ public:
     // Whether a renderer is drawn through a batch (static, and nothing of it
     // transparent).
     static bool batchable(const MeshRenderer& r);
+    // Whether the last update put the renderer in a cell (so it is drawn
+    // through a batch): cheaper to ask than batchable(), as the update has
+    // just looked at the same note.
+    static bool inCell(const MeshRenderer& r) { return r.cache_ && r.cache_->inCell; }
     // The look a material's submeshes are batched under.
     static BatchLook lookOf(const Material& m);
 
