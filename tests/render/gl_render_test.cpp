@@ -629,15 +629,17 @@ TEST_F(GlRenderTest, APropIsDrawnWithTheMeshOfItsDistance) {
         bool orthographic;
         int triangles;
         Rgb middle;
+        bool outOfOrder = false;  // the levels given farthest first: each from the farthest before it
     };
     const Case cases[] = {
-        {20, false, 12, {255, 0, 0}}, {39, false, 12, {255, 0, 0}}, {41, false, 10, {0, 255, 0}},
-        {150, false, 2, {0, 0, 255}}, {250, false, 0, {0, 0, 0}},   {250, true, 2, {0, 0, 255}},
+        {20, false, 12, {255, 0, 0}},       {39, false, 12, {255, 0, 0}},       {41, false, 10, {0, 255, 0}},
+        {150, false, 2, {0, 0, 255}},       {250, false, 0, {0, 0, 0}},         {250, true, 2, {0, 0, 255}},
+        {70, false, 12, {255, 0, 0}, true}, {150, false, 2, {0, 0, 255}, true},
     };
     for (bool isStatic : {true, false})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(isStatic ? "static" : "moving") + " at " + std::to_string(c.distance) +
-                         (c.orthographic ? " from above" : ""));
+                         (c.orthographic ? " from above" : "") + (c.outOfOrder ? ", levels out of order" : ""));
             fx_.engine->scenes().unloadAll();
             Camera& cam = camera({0, 0, -c.distance}, {0, 0, 0});
             cam.orthographic = c.orthographic;
@@ -645,6 +647,7 @@ TEST_F(GlRenderTest, APropIsDrawnWithTheMeshOfItsDistance) {
             MeshRenderer& r = box({0, 0, 0}, unlit(nullptr), isStatic);
             r.mesh = nearMesh;
             r.lods = {{coarse, 40}, {coarsest, 100}};
+            if (c.outOfOrder) r.lods = {{coarse, 100}, {coarsest, 40}};
             r.cullDistance = 200;
             const Image img = draw();
             EXPECT_EQ(renderer_->stats().triangles, c.triangles);

@@ -590,8 +590,11 @@ struct GlRenderer::Impl {
                 ++stats->renderersCulled;
                 continue;
             }
-            if (level > 0)
-                if (const GpuMesh* coarser = cache.mesh(r->lods[level - 1].mesh)) gm = coarser;
+            // A level without a mesh shows nothing, as in the batches.
+            if (level > 0 && !(gm = cache.mesh(r->lods[level - 1].mesh))) {
+                ++stats->renderersCulled;
+                continue;
+            }
             ++stats->renderersDrawn;
             for (size_t i = 0; i < gm->submeshes.size(); ++i) {
                 if (gm->submeshes[i].count == 0) continue;

@@ -211,9 +211,16 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
         for (MeshRenderer* r : ordered_) {
             if (level > r->lods.size()) continue;
             const Mesh* mesh = level == 0 ? r->mesh.get() : r->lods[level - 1].mesh.get();
+            // Distances out of order count as the farthest before them, as
+            // a moving renderer picks its level.
+            auto from = [&](size_t l) {
+                float d = 0;
+                for (size_t i = 0; i < l; ++i) d = std::max(d, r->lods[i].fromDistance);
+                return d;
+            };
             BatchPiece span;
-            span.nearDistance = level == 0 ? 0 : r->lods[level - 1].fromDistance;
-            span.farDistance = level < r->lods.size() ? r->lods[level].fromDistance : BatchPiece::kNoFarLimit;
+            span.nearDistance = from(level);
+            span.farDistance = level < r->lods.size() ? from(level + 1) : BatchPiece::kNoFarLimit;
             if (r->cullDistance > 0) span.farDistance = std::min(span.farDistance, r->cullDistance);
             span.coarsest = level == r->lods.size();
             // A level wholly past the cull distance is left out, but for the
