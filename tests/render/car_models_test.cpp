@@ -220,6 +220,7 @@ TEST_F(ModelFixture, CoarserMeshesOfPropsStandInForTheNearOnes) {
         {"pine", &makeTree(scene(), {0, 0, 0}, 9, TreeKind::Pine), 2, false},
         {"office", &makeBuilding(scene(), {0, 0, 0}, {14, 30, 16}, 1, 90), 1, false},
         {"lamp post", &makeStreetLamp(scene(), {0, 0, 0}, 45), 1, true},
+        {"car wheel", &rendererOf(makeCarModel(scene(), 3), "wheelRL")->gameObject(), 2, false},
     };
     auto triangles = [](const Mesh& m) {
         size_t n = 0;

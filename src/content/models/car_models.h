@@ -25,6 +25,9 @@ class Scene;
 class Transform;
 
 constexpr int kCarModelCount = 10;
+// Metres from the camera past which a wheel is drawn with ten sides, then
+// six, instead of twenty.
+constexpr float kWheelCoarseFrom = 30, kWheelCoarsestFrom = 80;
 
 // Sizes of a car model, for the physics that drives it.
 struct CarModelInfo {
