@@ -110,7 +110,7 @@ TEST_F(CityLayoutTest, BlocksHoldWhatThePlanSays) {
     EXPECT_GE(plan.spanX() + 2 * plan.margin, 1200) << "the city is smaller than 1.2 km across";
 }
 
-// Props the cameras leave undrawn from afar (lamp posts) are left out of the
+// Props the cameras leave undrawn from afar (lamp posts, trees) are left out of the
 // picture only: each still stands in the physics world where it is drawn
 // near by, so a car driving at one meets it.
 TEST_F(CityLayoutTest, PropsLeftUndrawnFromAfarAreStillSolid) {
@@ -122,13 +122,17 @@ TEST_F(CityLayoutTest, PropsLeftUndrawnFromAfarAreStillSolid) {
         ++props;
         const Vec3 base = r->transform().position();
         SCOPED_TRACE(r->gameObject().name() + " at " + std::to_string(base.x) + ", " + std::to_string(base.z));
-        for (const Vec3 from : {Vec3{-3, 0, 0}, Vec3{0, 0, 3}}) {
-            RaycastHit hit;
-            ASSERT_TRUE(world.raycast(base + from + Vec3{0, 1, 0}, from * -1.f, 3, hit));
-            EXPECT_EQ(&hit.collider->gameObject(), &r->gameObject());
-        }
+        const auto* box = r->gameObject().getComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        // Straight down onto its top (trees of a park may stand close
+        // enough for a ray from the side to meet the neighbour first).
+        const float top = base.y + box->center.y + box->size.y / 2;
+        RaycastHit hit;
+        ASSERT_TRUE(world.raycast({base.x, top + 1, base.z}, {0, -1, 0}, 2, hit));
+        EXPECT_EQ(&hit.collider->gameObject(), &r->gameObject()) << "met " << hit.collider->gameObject().name();
+        EXPECT_NEAR(hit.point.y, top, 0.05f);
     }
-    EXPECT_GT(props, 100) << "the corner lamps of the blocks";
+    EXPECT_GT(props, 100) << "the corner lamps of the blocks, the trees";
 }
 
 TEST_F(CityLayoutTest, TheStartPointIsOnAStreetInsideTheWalls) {

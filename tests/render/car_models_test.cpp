@@ -216,8 +216,8 @@ TEST_F(ModelFixture, CoarserMeshesOfPropsStandInForTheNearOnes) {
         bool culled;
     };
     const Case cases[] = {
-        {"round tree", &makeTree(scene(), {0, 0, 0}, 7, TreeKind::Round), 2, false},
-        {"pine", &makeTree(scene(), {0, 0, 0}, 9, TreeKind::Pine), 2, false},
+        {"round tree", &makeTree(scene(), {0, 0, 0}, 7, TreeKind::Round), 2, true},
+        {"pine", &makeTree(scene(), {0, 0, 0}, 9, TreeKind::Pine), 2, true},
         {"office", &makeBuilding(scene(), {0, 0, 0}, {14, 30, 16}, 1, 90), 1, false},
         {"lamp post", &makeStreetLamp(scene(), {0, 0, 0}, 45), 1, true},
         {"car wheel", &rendererOf(makeCarModel(scene(), 3), "wheelRL")->gameObject(), 2, false},

@@ -231,8 +231,9 @@ GameObject& makeTree(Scene& s, Vec3 base, float height, TreeKind kind) {
         {kit::matte({1, 1, 1, 1}, barkTexture()),
          kit::matte(kind == TreeKind::Pine ? Color{0.75f, 0.9f, 0.8f, 1} : Color{1, 1, 1, 1}, leavesTexture())},
         true);
-    g.getComponent<MeshRenderer>()->lods = {{mesh(4, 5, 3, true), kTreeCoarseFrom},
-                                            {mesh(3, 5, 3, false), kTreeCoarsestFrom}};
+    auto& r = *g.getComponent<MeshRenderer>();
+    r.lods = {{mesh(4, 5, 3, true), kTreeCoarseFrom}, {mesh(3, 5, 3, false), kTreeCoarsestFrom}};
+    r.cullDistance = kTreeDrawnTo;
     g.transform().setPosition(base);
     return g;
 }

@@ -47,7 +47,7 @@ GameObject& makePavement(Scene& s, Vec3 center, Vec2 size);
 // kLampDrawnTo, where a post is thinner than half a pixel. Their colliders
 // stay whatever is drawn.
 constexpr float kBuildingPlainFrom = 110;  // the roof without its parapet and plant room
-constexpr float kTreeCoarseFrom = 60, kTreeCoarsestFrom = 150;
+constexpr float kTreeCoarseFrom = 60, kTreeCoarsestFrom = 150, kTreeDrawnTo = 320;
 constexpr float kLampPlainFrom = 45, kLampDrawnTo = 150;
 
 // A block of `size` (x wide, y high, z deep) standing on `base`; style picks
