@@ -221,6 +221,7 @@ TEST_F(ModelFixture, CoarserMeshesOfPropsStandInForTheNearOnes) {
         {"office", &makeBuilding(scene(), {0, 0, 0}, {14, 30, 16}, 1, 90), 1, false},
         {"lamp post", &makeStreetLamp(scene(), {0, 0, 0}, 45), 1, true},
         {"car wheel", &rendererOf(makeCarModel(scene(), 3), "wheelRL")->gameObject(), 2, false},
+        {"car cabin", &rendererOf(makeCarModel(scene(), 5), "cabin")->gameObject(), 0, true},
     };
     auto triangles = [](const Mesh& m) {
         size_t n = 0;

@@ -482,7 +482,9 @@ private:
         std::vector<Material> paint = {kit::glossy({1, 1, 1, 1}, 0.6f, livery_.paint)};
         if (livery_.styleLayer) paint.push_back(kit::decal(livery_.style));
         kit::part(s_, "body", rt, paint_.build(), paint);
-        kit::part(s_, "cabin", rt, cabin_.build(), {kit::matte(rgb(52, 52, 56)), kit::glossy(rgb(20, 20, 22), 0.2f)});
+        kit::part(s_, "cabin", rt, cabin_.build(), {kit::matte(rgb(52, 52, 56)), kit::glossy(rgb(20, 20, 22), 0.2f)})
+            .getComponent<MeshRenderer>()
+            ->cullDistance = kCabinDrawnTo;
         kit::part(s_, "windows", rt, glass_.build(), {kit::glass(rgb(40, 60, 80), 0.55f)});
         kit::part(s_, "bumpers", rt, trim_.build(), trimMaterials());
         // Headlight beams: a glow on the lamp and a pool of light on the road.
