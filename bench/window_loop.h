@@ -148,18 +148,22 @@ inline void runWindowFrames(WindowApp& window, Engine& engine, int frames) {
 // p99_ms and max_ms over all frames, what the last one drew, and
 // paused_frames (frames the game was found paused after: they should be none).
 // `afterFrame` runs after each frame, outside its time (to read its stats).
+// The look for a paused game is also outside it, and outside the CPU time
+// the library counts: it walks every object of the scene, which the game's
+// own frame never does (in the city that was a millisecond a frame).
 template <class AfterFrame = void (*)()>
 void timeWindowFrames(
     benchmark::State& state, WindowApp& window, Engine& engine, AfterFrame&& afterFrame = [] {}) {
     resumeIfPaused(engine);
     int paused = 0;
     timeFrames(
-        state,
+        state, [&] { window.frame(engine, 1.0f / 60); }, {.median = "p50"},
         [&] {
-            window.frame(engine, 1.0f / 60);
+            state.PauseTiming();
             if (resumeIfPaused(engine)) ++paused;
-        },
-        {.median = "p50"}, afterFrame);
+            afterFrame();
+            state.ResumeTiming();
+        });
     state.counters["paused_frames"] = paused;
     const GlRenderer::Stats& st = window.renderer().stats();
     state.counters["draws"] = st.drawCalls;

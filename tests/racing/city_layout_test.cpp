@@ -9,6 +9,8 @@
 #include "content/city.h"
 #include "content/scenes/freeride1.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/renderer_components.h"
 #include "platform/scene/engine.h"
 #include "test_support.h"
 
@@ -106,6 +108,31 @@ TEST_F(CityLayoutTest, BlocksHoldWhatThePlanSays) {
     EXPECT_EQ(built.sandLots.size(), plan.sands.size());
     for (int a = 0; a < 3; ++a) EXPECT_GT(areas[a], 0) << "area " << a << " has no blocks";
     EXPECT_GE(plan.spanX() + 2 * plan.margin, 1200) << "the city is smaller than 1.2 km across";
+}
+
+// Props the cameras leave undrawn from afar (lamp posts, trees) are left out of the
+// picture only: each still stands in the physics world where it is drawn
+// near by, so a car driving at one meets it.
+TEST_F(CityLayoutTest, PropsLeftUndrawnFromAfarAreStillSolid) {
+    PhysicsWorld& world = PhysicsWorld::of(engine->scene());
+    world.syncWithScene();
+    int props = 0;
+    for (MeshRenderer* r : engine->scene().findObjectsOfType<MeshRenderer>()) {
+        if (r->cullDistance <= 0) continue;
+        ++props;
+        const Vec3 base = r->transform().position();
+        SCOPED_TRACE(r->gameObject().name() + " at " + std::to_string(base.x) + ", " + std::to_string(base.z));
+        const auto* box = r->gameObject().getComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        // Straight down onto its top (trees of a park may stand close
+        // enough for a ray from the side to meet the neighbour first).
+        const float top = base.y + box->center.y + box->size.y / 2;
+        RaycastHit hit;
+        ASSERT_TRUE(world.raycast({base.x, top + 1, base.z}, {0, -1, 0}, 2, hit));
+        EXPECT_EQ(&hit.collider->gameObject(), &r->gameObject()) << "met " << hit.collider->gameObject().name();
+        EXPECT_NEAR(hit.point.y, top, 0.05f);
+    }
+    EXPECT_GT(props, 100) << "the corner lamps of the blocks, the trees";
 }
 
 TEST_F(CityLayoutTest, TheStartPointIsOnAStreetInsideTheWalls) {

@@ -205,6 +205,58 @@ TEST_F(ModelFixture, PlacesAreStaticAndLieWhereTheyAreAsked) {
     EXPECT_FALSE(coin.getComponent<MeshRenderer>()->isStatic) << "coins turn and go";
 }
 
+// The coarser meshes of the props seen from afar stand where the near one
+// does and take its materials: each level has the near mesh's submeshes,
+// fewer triangles than the level before, and fills about the same box.
+TEST_F(ModelFixture, CoarserMeshesOfPropsStandInForTheNearOnes) {
+    struct Case {
+        const char* what;
+        GameObject* prop;
+        size_t levels;
+        bool culled;
+    };
+    const Case cases[] = {
+        {"round tree", &makeTree(scene(), {0, 0, 0}, 7, TreeKind::Round), 2, true},
+        {"pine", &makeTree(scene(), {0, 0, 0}, 9, TreeKind::Pine), 2, true},
+        {"office", &makeBuilding(scene(), {0, 0, 0}, {14, 30, 16}, 1, 90), 1, false},
+        {"lamp post", &makeStreetLamp(scene(), {0, 0, 0}, 45), 1, true},
+        {"car wheel", &rendererOf(makeCarModel(scene(), 3), "wheelRL")->gameObject(), 2, false},
+        {"car cabin", &rendererOf(makeCarModel(scene(), 5), "cabin")->gameObject(), 0, true},
+    };
+    auto triangles = [](const Mesh& m) {
+        size_t n = 0;
+        for (const auto& s : m.submeshes) n += s.size() / 3;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MeshRenderer& r = *c.prop->getComponent<MeshRenderer>();
+        ASSERT_EQ(r.lods.size(), c.levels);
+        EXPECT_EQ(r.cullDistance > 0, c.culled);
+        const Vec3 lo = r.mesh->boundsMin(), hi = r.mesh->boundsMax();
+        const float size = (hi - lo).length();
+        const Mesh* before = r.mesh.get();
+        float from = 0;
+        for (const MeshLod& l : r.lods) {
+            ASSERT_NE(l.mesh, nullptr);
+            EXPECT_GT(l.fromDistance, from);
+            from = l.fromDistance;
+            EXPECT_EQ(l.mesh->submeshes.size(), r.mesh->submeshes.size());
+            for (size_t k = 0; k < l.mesh->submeshes.size(); ++k)
+                EXPECT_EQ(l.mesh->submeshes[k].empty(), r.mesh->submeshes[k].empty()) << "submesh " << k;
+            EXPECT_LT(triangles(*l.mesh), triangles(*before));
+            before = l.mesh.get();
+            EXPECT_LT((l.mesh->boundsMin() - lo).length(), size * 0.15f);
+            EXPECT_LT((l.mesh->boundsMax() - hi).length(), size * 0.15f);
+        }
+        if (c.culled) {
+            EXPECT_GT(r.cullDistance, from);
+        }
+    }
+    GameObject& shop = makeBuilding(scene(), {0, 0, 0}, {10, 9, 10}, 0);
+    EXPECT_TRUE(shop.getComponent<MeshRenderer>()->lods.empty()) << "a low shop has no roof detail to leave out";
+}
+
 // Cars and trucks left standing in car parks and yards are scenery: drawn
 // in the static batches, their glass solid and still there, nothing left
 // behind it to draw. Only the soft shadow under them stays blended.

@@ -783,6 +783,113 @@ TEST_F(GlRenderTest, NothingPastTheDrawDistanceIsDrawn) {
     EXPECT_EQ(renderer_->stats().renderersCulled, 1);
 }
 
+// A prop far off is drawn with the coarser mesh for its distance, and not at
+// all past its cull distance; a camera looking straight down (orthographic)
+// draws the coarsest. Each level is its own colour here, so the picture
+// tells which one was drawn; static (batched) and moving props alike.
+TEST_F(GlRenderTest, APropIsDrawnWithTheMeshOfItsDistance) {
+    auto level = [](Color c, unsigned faces) {
+        MeshBuilder b;
+        b.setColor(c);
+        b.box({0, 0, 0}, {20, 20, 20}, {}, faces);
+        return b.build();
+    };
+    const MeshPtr nearMesh = level({1, 0, 0, 1}, MeshBuilder::kAll);
+    const MeshPtr coarse = level({0, 1, 0, 1}, MeshBuilder::kAll & ~MeshBuilder::kPosZ);
+    const MeshPtr coarsest = level({0, 0, 1, 1}, MeshBuilder::kNegZ);  // the face towards the camera
+    struct Case {
+        float distance;
+        bool orthographic;
+        int triangles;
+        Rgb middle;
+        bool outOfOrder = false;  // the levels given farthest first: each from the farthest before it
+    };
+    const Case cases[] = {
+        {20, false, 12, {255, 0, 0}},       {39, false, 12, {255, 0, 0}},       {41, false, 10, {0, 255, 0}},
+        {150, false, 2, {0, 0, 255}},       {250, false, 0, {0, 0, 0}},         {250, true, 2, {0, 0, 255}},
+        {70, false, 12, {255, 0, 0}, true}, {150, false, 2, {0, 0, 255}, true},
+    };
+    for (bool isStatic : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(isStatic ? "static" : "moving") + " at " + std::to_string(c.distance) +
+                         (c.orthographic ? " from above" : "") + (c.outOfOrder ? ", levels out of order" : ""));
+            fx_.engine->scenes().unloadAll();
+            Camera& cam = camera({0, 0, -c.distance}, {0, 0, 0});
+            cam.orthographic = c.orthographic;
+            cam.orthographicSize = 30;
+            MeshRenderer& r = box({0, 0, 0}, unlit(nullptr), isStatic);
+            r.mesh = nearMesh;
+            r.lods = {{coarse, 40}, {coarsest, 100}};
+            if (c.outOfOrder) r.lods = {{coarse, 100}, {coarsest, 40}};
+            r.cullDistance = 200;
+            const Image img = draw();
+            EXPECT_EQ(renderer_->stats().triangles, c.triangles);
+            EXPECT_TRUE(looksLike(at(img, kW / 2, kH / 2), c.middle));
+        }
+}
+
+// A run of a batch goes on over a few hidden pieces between visible ones
+// (behind the camera here) instead of being cut into a draw per visible
+// piece; a longer stretch of hidden ones, or pieces of a level this camera
+// does not draw there, cut it.
+TEST_F(GlRenderTest, AFewHiddenPiecesDoNotCutARunInTwo) {
+    MeshBuilder b;
+    b.box({0, 0, 0}, {1, 1, 1}, {}, MeshBuilder::kNegZ);
+    const MeshPtr face = b.build();
+    struct Case {
+        const char* what;
+        int between;     // boxes between two in front of the camera
+        float betweenZ;  // where they stand: 30 behind the camera, 90 far enough for their coarse level
+        int draws, triangles;
+    };
+    const Case cases[] = {
+        {"one behind", 1, 30, 1, 6 * 12 + 5 * 12},
+        {"five behind", 5, 30, 6, 6 * 12},
+        {"one far off", 1, 90, 6 + 5, 6 * 12 + 5 * 2},  // their coarse pieces lie between the near ones' too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx_.engine->scenes().unloadAll();
+        camera({40, 0, 50}, {0, 0, 0});
+        const Material m = unlit(solid(200, 0, 0, "wall"));
+        auto prop = [&](float x, float z) { box({x, 0, z}, m, true).lods = {{face, 30}}; };
+        for (int i = 0; i < 6; ++i) {
+            prop(35 + i * 2.f, 70);
+            if (i == 5) break;
+            for (int h = 0; h < c.between; ++h) prop(36 + i * 2.f, c.betweenZ);
+        }
+        draw();
+        EXPECT_EQ(renderer_->stats().drawCalls, c.draws);
+        EXPECT_EQ(renderer_->stats().triangles, c.triangles);
+    }
+}
+
+// The batches follow a prop's levels: moved nearer or given other levels, it
+// is drawn with the mesh of its new distance.
+TEST_F(GlRenderTest, ChangedLevelsOfAStaticPropShowOnTheNextFrame) {
+    camera({0, 0, -60}, {0, 0, 0});
+    MeshBuilder b;
+    b.box({0, 0, 0}, {20, 20, 20}, {}, MeshBuilder::kNegZ);
+    const MeshPtr quad = b.build();
+    b.box({0, 0, 0}, {20, 20, 20});
+    MeshRenderer& r = box({0, 0, 0}, unlit(nullptr), true);
+    r.mesh = b.build();
+    r.lods = {{quad, 40}};
+    draw();
+    EXPECT_EQ(renderer_->stats().triangles, 2);
+    r.lods[0].fromDistance = 80;
+    draw();
+    EXPECT_EQ(renderer_->stats().triangles, 12);
+    r.cullDistance = 50;
+    draw();
+    EXPECT_EQ(renderer_->stats().triangles, 0);
+    r.cullDistance = 0;
+    r.lods.clear();
+    r.transform().setPosition({0, 0, 100});
+    draw();
+    EXPECT_EQ(renderer_->stats().triangles, 12);
+}
+
 }  // namespace
 }  // namespace mivrel
 

@@ -216,6 +216,14 @@ TEST_F(BatcherFixture, AnyChangeAfterQuietFramesRebuildsItsCell) {
              b.box({0, 0.5f, 0}, {1, 2, 1});
              r.mesh = b.build();
          }},
+        {"given a coarser mesh", false,
+         [](BatcherFixture&, MeshRenderer& r, GameObject&, float) {
+             MeshBuilder b;
+             b.box({0, 0.5f, 0}, {1, 1, 1}, {}, MeshBuilder::kPosY);
+             r.lods = {{b.build(), 50}};
+         }},
+        {"left undrawn from afar", false,
+         [](BatcherFixture&, MeshRenderer& r, GameObject&, float) { r.cullDistance = 80; }},
         {"its mesh edited", false,
          [](BatcherFixture&, MeshRenderer& r, GameObject&, float) {
              auto& m = const_cast<Mesh&>(*r.mesh);
@@ -263,5 +271,52 @@ TEST_F(BatcherFixture, AnyChangeAfterQuietFramesRebuildsItsCell) {
         EXPECT_EQ(batcher.rebuiltLastUpdate(), 0) << "quiet again";
     }
 }
+// A batch holds its pieces level by level: the near meshes of a cell's props
+// one after another, then their coarser ones, so that props drawn at the
+// same level still go in one run. Each piece knows the distances it is
+// drawn over.
+TEST_F(BatcherFixture, CoarserMeshesGoInTheirOwnPiecesLevelByLevel) {
+    MeshBuilder b(2);
+    b.box({0, 0.5f, 0}, {1, 1, 1}, {}, MeshBuilder::kPosY | MeshBuilder::kNegZ);
+    b.setSubmesh(1);
+    b.box({0, 0.5f, 0}, {1, 1, 1}, {}, MeshBuilder::kPosX);
+    const MeshPtr coarse = b.build();  // two submeshes of two and one faces
+    for (int props : {1, 5}) {
+        SCOPED_TRACE(std::to_string(props) + " props");
+        fx.engine->scenes().unloadAll();
+        std::vector<MeshRenderer*> made;
+        for (int i = 0; i < props; ++i) {
+            MeshRenderer& r = staticBox({i * 4.f + 2, 0, 2});
+            MeshBuilder nb(2);
+            nb.box({0, 0.5f, 0}, {1, 1, 1}, {}, MeshBuilder::kAll & ~MeshBuilder::kPosX);
+            nb.setSubmesh(1);
+            nb.box({0, 0.5f, 0}, {1, 1, 1}, {}, MeshBuilder::kPosX);
+            r.mesh = nb.build();
+            r.materials.push_back(r.materials[0]);  // the same look for both submeshes
+            r.lods = {{coarse, 30}};
+            r.cullDistance = 90;
+            made.push_back(&r);
+        }
+        update();
+        ASSERT_EQ(batcher.cells().size(), 1u);
+        const Batch& batch = batcher.cells().begin()->second.batches.at(0);
+        EXPECT_EQ(batch.indices.size() / 3, size_t(props) * (12 + 6));
+        // One piece a prop and level (its two submeshes join), levels in turn.
+        ASSERT_EQ(batch.pieces.size(), size_t(2 * props));
+        for (int k = 0; k < 2 * props; ++k) {
+            const BatchPiece& p = batch.pieces[size_t(k)];
+            const bool nearLevel = k < props;
+            EXPECT_EQ(p.count, nearLevel ? 36u : 18u) << "piece " << k;
+            EXPECT_EQ(p.nearDistance, nearLevel ? 0.f : 30.f);
+            EXPECT_EQ(p.farDistance, nearLevel ? 30.f : 90.f);
+            EXPECT_EQ(p.coarsest, !nearLevel);
+            if (k > 0) {
+                const BatchPiece& before = batch.pieces[size_t(k - 1)];
+                EXPECT_EQ(p.first, before.first + before.count) << "pieces follow each other";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mivrel

@@ -446,17 +446,24 @@ private:
         }
     }
 
+    // A wheel of twenty sides near by; from a few car lengths on, a tyre is
+    // a few pixels across and fewer sides show the same.
     void wheels() {
-        MeshBuilder w;
-        w.cylinder({0, 0, 0}, {1, 0, 0}, k_.wheelR, k_.wheelW, 20, {kTreadUvMin, kTreadUvMin},
-                   {kTreadUvMax, kTreadUvMax});
-        MeshPtr mesh = w.build();
+        auto wheel = [&](int sides) {
+            MeshBuilder w;
+            w.cylinder({0, 0, 0}, {1, 0, 0}, k_.wheelR, k_.wheelW, sides, {kTreadUvMin, kTreadUvMin},
+                       {kTreadUvMax, kTreadUvMax});
+            return w.build();
+        };
+        MeshPtr mesh = wheel(20);
+        const std::vector<MeshLod> lods = {{wheel(10), kWheelCoarseFrom}, {wheel(6), kWheelCoarsestFrom}};
         const CarModelInfo& info = carModelInfo(i_);
         const Vec3 pos[4] = {info.wheelFL, info.wheelFR, info.wheelRL, info.wheelRR};
         const char* names[4] = {"wheelFL", "wheelFR", "wheelRL", "wheelRR"};
         for (int k = 0; k < 4; ++k) {
             GameObject& g = kit::part(s_, names[k], &root_->transform(), mesh,
                                       {kit::glossy({1, 1, 1, 1}, 0.15f, tyreTextures()[0])});
+            g.getComponent<MeshRenderer>()->lods = lods;
             g.transform().setLocalPosition(pos[k]);
         }
     }
@@ -475,7 +482,9 @@ private:
         std::vector<Material> paint = {kit::glossy({1, 1, 1, 1}, 0.6f, livery_.paint)};
         if (livery_.styleLayer) paint.push_back(kit::decal(livery_.style));
         kit::part(s_, "body", rt, paint_.build(), paint);
-        kit::part(s_, "cabin", rt, cabin_.build(), {kit::matte(rgb(52, 52, 56)), kit::glossy(rgb(20, 20, 22), 0.2f)});
+        kit::part(s_, "cabin", rt, cabin_.build(), {kit::matte(rgb(52, 52, 56)), kit::glossy(rgb(20, 20, 22), 0.2f)})
+            .getComponent<MeshRenderer>()
+            ->cullDistance = kCabinDrawnTo;
         kit::part(s_, "windows", rt, glass_.build(), {kit::glass(rgb(40, 60, 80), 0.55f)});
         kit::part(s_, "bumpers", rt, trim_.build(), trimMaterials());
         // Headlight beams: a glow on the lamp and a pool of light on the road.

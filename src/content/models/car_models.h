@@ -25,6 +25,12 @@ class Scene;
 class Transform;
 
 constexpr int kCarModelCount = 10;
+// Metres from the camera past which a wheel is drawn with ten sides, then
+// six, instead of twenty.
+constexpr float kWheelCoarseFrom = 30, kWheelCoarsestFrom = 80;
+// Past this, the seats and dashboard behind the tinted glass are a pixel or
+// two and are left out.
+constexpr float kCabinDrawnTo = 40;
 
 // Sizes of a car model, for the physics that drives it.
 struct CarModelInfo {

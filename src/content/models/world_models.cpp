@@ -151,28 +151,33 @@ GameObject& makePavement(Scene& s, Vec3 center, Vec2 size) {
 
 GameObject& makeBuilding(Scene& s, Vec3 base, Vec3 size, int style, float yawDegrees) {
     // Walls in whole window bays and floors, so windows meet the corners.
-    MeshBuilder b(3);
+    // The walls and the roof are the whole building from afar; near by, the
+    // roof has its parapet and plant room.
     const float hx = size.x / 2, hz = size.z / 2, H = size.y;
     const bool shop = H < 14;
     const float groundFloor = shop ? kFloorMetres * 1.2f : 0;
-    auto wall = [&](Vec3 a, Vec3 d, float width) {
-        // a, d: the wall's bottom corners, left and right as seen from outside.
-        const float bays = std::max(1.f, std::round(width / kFloorMetres));
-        const float floors = std::max(1.f, std::round((H - groundFloor) / kFloorMetres));
-        if (shop) {
-            b.setSubmesh(2);
-            b.quad(a, a + Vec3{0, groundFloor, 0}, d + Vec3{0, groundFloor, 0}, d, {0, 0}, {bays / 2, 1});
-        }
-        b.setSubmesh(0);
-        const Vec3 up{0, groundFloor, 0}, top{0, H, 0};
-        b.quad(a + up, a + top, d + top, d + up, {0, 0}, {bays, floors});
+    auto shell = [&](MeshBuilder& b) {
+        auto wall = [&](Vec3 a, Vec3 d, float width) {
+            // a, d: the wall's bottom corners, left and right as seen from outside.
+            const float bays = std::max(1.f, std::round(width / kFloorMetres));
+            const float floors = std::max(1.f, std::round((H - groundFloor) / kFloorMetres));
+            if (shop) {
+                b.setSubmesh(2);
+                b.quad(a, a + Vec3{0, groundFloor, 0}, d + Vec3{0, groundFloor, 0}, d, {0, 0}, {bays / 2, 1});
+            }
+            b.setSubmesh(0);
+            const Vec3 up{0, groundFloor, 0}, top{0, H, 0};
+            b.quad(a + up, a + top, d + top, d + up, {0, 0}, {bays, floors});
+        };
+        wall({-hx, 0, -hz}, {hx, 0, -hz}, size.x);  // back (-z), seen from -z
+        wall({hx, 0, hz}, {-hx, 0, hz}, size.x);    // front
+        wall({hx, 0, -hz}, {hx, 0, hz}, size.z);    // right
+        wall({-hx, 0, hz}, {-hx, 0, -hz}, size.z);  // left
+        b.setSubmesh(1);
+        flatRect(b, hx, hz, H, 4, 4);
     };
-    wall({-hx, 0, -hz}, {hx, 0, -hz}, size.x);  // back (-z), seen from -z
-    wall({hx, 0, hz}, {-hx, 0, hz}, size.x);    // front
-    wall({hx, 0, -hz}, {hx, 0, hz}, size.z);    // right
-    wall({-hx, 0, hz}, {-hx, 0, -hz}, size.z);  // left
-    b.setSubmesh(1);
-    flatRect(b, hx, hz, H, 4, 4);
+    MeshBuilder b(3);
+    shell(b);
     if (!shop) {
         // A parapet round the roof's edge.
         const float p = 0.6f, t = 0.3f;
@@ -187,29 +192,48 @@ GameObject& makeBuilding(Scene& s, Vec3 base, Vec3 size, int style, float yawDeg
                               {kit::matte({1, 1, 1, 1}, facadeTexture(style)), kit::matte({1, 1, 1, 1}, roofTexture()),
                                kit::matte({1, 1, 1, 1}, shopFrontTexture())},
                               true);
+    if (!shop) {
+        MeshBuilder far(3);
+        shell(far);
+        g.getComponent<MeshRenderer>()->lods = {{far.build(), kBuildingPlainFrom}};
+    }
     g.transform().setPositionAndRotation(base, yaw(yawDegrees));
     return g;
 }
 
 GameObject& makeTree(Scene& s, Vec3 base, float height, TreeKind kind) {
-    MeshBuilder b(2);
-    b.setSubmesh(0);
+    // Three meshes, ever coarser with distance: from afar a crown shows as a
+    // few pixels of green, and a round one needs no second lump.
     const float trunkH = kind == TreeKind::Pine ? height * 0.3f : height * 0.45f;
-    b.cylinder({0, trunkH / 2, 0}, {0, 1, 0}, height * 0.035f + 0.08f, trunkH, 6, {0, 0}, {1, 2}, false);
-    b.setSubmesh(1);
-    if (kind == TreeKind::Pine) {
-        b.cone({0, trunkH * 0.8f, 0}, height * 0.28f, height * 0.45f, 7);
-        b.cone({0, trunkH + height * 0.25f, 0}, height * 0.21f, height * 0.45f, 7);
-    } else {
-        const float r = height * 0.3f;
-        b.sphere({0, trunkH + r * 0.8f, 0}, r, 7, 4);
-        b.sphere({r * 0.45f, trunkH + r * 0.5f, r * 0.2f}, r * 0.7f, 6, 3);
-    }
+    const float trunkR = height * 0.035f + 0.08f;
+    auto mesh = [&](int trunkSides, int crownSides, int crownRings, bool lump) {
+        MeshBuilder b(2);
+        b.setSubmesh(0);
+        b.cylinder({0, trunkH / 2, 0}, {0, 1, 0}, trunkR, trunkH, trunkSides, {0, 0}, {1, 2}, false);
+        b.setSubmesh(1);
+        if (kind == TreeKind::Pine) {
+            b.cone({0, trunkH * 0.8f, 0}, height * 0.28f, height * 0.45f, crownSides);
+            if (lump) b.cone({0, trunkH + height * 0.25f, 0}, height * 0.21f, height * 0.45f, crownSides);
+            else b.cone({0, trunkH * 0.8f, 0}, height * 0.26f, height * 0.76f, crownSides);  // the two as one
+        } else {
+            const float r = height * 0.3f;
+            if (lump) {
+                b.sphere({0, trunkH + r * 0.8f, 0}, r, crownSides, crownRings);
+                b.sphere({r * 0.45f, trunkH + r * 0.5f, r * 0.2f}, r * 0.7f, crownSides - 1, crownRings - 1);
+            } else {
+                b.sphere({r * 0.15f, trunkH + r * 0.75f, r * 0.05f}, r * 1.08f, crownSides, crownRings);
+            }
+        }
+        return b.build();
+    };
     GameObject& g = kit::part(
-        s, "tree", nullptr, b.build(),
+        s, "tree", nullptr, mesh(6, 7, 4, true),
         {kit::matte({1, 1, 1, 1}, barkTexture()),
          kit::matte(kind == TreeKind::Pine ? Color{0.75f, 0.9f, 0.8f, 1} : Color{1, 1, 1, 1}, leavesTexture())},
         true);
+    auto& r = *g.getComponent<MeshRenderer>();
+    r.lods = {{mesh(4, 5, 3, true), kTreeCoarseFrom}, {mesh(3, 5, 3, false), kTreeCoarsestFrom}};
+    r.cullDistance = kTreeDrawnTo;
     g.transform().setPosition(base);
     return g;
 }
@@ -303,18 +327,23 @@ GameObject& makeTrafficCone(Scene& s, Vec3 base) {
 }
 
 GameObject& makeStreetLamp(Scene& s, Vec3 base, float yawDegrees) {
-    static MeshPtr mesh = [] {
+    auto mesh = [](int sides, bool detail) {
         MeshBuilder b(2);
         b.setSubmesh(0);
-        b.cylinder({0, 3, 0}, {0, 1, 0}, 0.09f, 6, 8);
-        b.cylinder({0, 6, 0.7f}, {0, 0, 1}, 0.06f, 1.4f, 6);
-        b.box({0, 5.95f, 1.45f}, {0.35f, 0.15f, 0.6f});
+        b.cylinder({0, 3, 0}, {0, 1, 0}, 0.09f, 6, sides, {0, 0}, {1, 1}, detail);
+        b.cylinder({0, 6, 0.7f}, {0, 0, 1}, 0.06f, 1.4f, detail ? 6 : 3, {0, 0}, {1, 1}, detail);
+        b.box({0, 5.95f, 1.45f}, {0.35f, 0.15f, 0.6f}, {},
+              detail ? MeshBuilder::kAll : MeshBuilder::kAll & ~MeshBuilder::kNegY);
         b.setSubmesh(1);
-        b.box({0, 5.86f, 1.45f}, {0.28f, 0.04f, 0.5f});
+        b.box({0, 5.86f, 1.45f}, {0.28f, 0.04f, 0.5f}, {}, detail ? MeshBuilder::kAll : MeshBuilder::kNegY);
         return b.build();
-    }();
-    GameObject& g = kit::part(s, "streetlamp", nullptr, mesh,
+    };
+    static const MeshPtr nearMesh = mesh(8, true), farMesh = mesh(4, false);
+    GameObject& g = kit::part(s, "streetlamp", nullptr, nearMesh,
                               {kit::glossy(rgb(60, 64, 70), 0.3f), kit::glowing(rgb(255, 240, 200))}, true);
+    auto& r = *g.getComponent<MeshRenderer>();
+    r.lods = {{farMesh, kLampPlainFrom}};
+    r.cullDistance = kLampDrawnTo;
     g.transform().setPositionAndRotation(base, yaw(yawDegrees));
     return g;
 }

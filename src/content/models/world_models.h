@@ -41,6 +41,15 @@ GameObject& makeJunction(Scene& s, Vec3 center, float size = 10);
 // A raised pavement (kerb 15 cm) covering `size` = (x, z).
 GameObject& makePavement(Scene& s, Vec3 center, Vec2 size);
 
+// How far the props are drawn in their full detail (metres from the
+// camera): past these, coarser meshes stand in, which at that distance and
+// in the haze look the same; lamp posts are left out altogether past
+// kLampDrawnTo, where a post is thinner than half a pixel. Their colliders
+// stay whatever is drawn.
+constexpr float kBuildingPlainFrom = 110;  // the roof without its parapet and plant room
+constexpr float kTreeCoarseFrom = 60, kTreeCoarsestFrom = 150, kTreeDrawnTo = 320;
+constexpr float kLampPlainFrom = 45, kLampDrawnTo = 150;
+
 // A block of `size` (x wide, y high, z deep) standing on `base`; style picks
 // the facade (0..5). Tall buildings get a roof edge, low ones a shop front.
 GameObject& makeBuilding(Scene& s, Vec3 base, Vec3 size, int style = 0, float yawDegrees = 0);

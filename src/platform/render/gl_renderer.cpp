@@ -65,6 +65,9 @@ struct Lighting {
 
 // Triangles of the solids sent between flushes (see drawSolids).
 constexpr int kTrianglesPerFlush = 3000;
+// Indices of hidden static pieces a run of visible ones may carry rather
+// than being cut in two draws.
+constexpr uint32_t kCarriedIndices = 36 * 3;
 
 // Milliseconds of a loading frame given to the static batches of the scene
 // being loaded.
@@ -175,7 +178,10 @@ struct GlRenderer::Impl {
         // With the cells made, the other renderers' meshes and textures.
         while (ms() < kStagingBudgetMs)
             if (MeshRenderer* r = staged.nextToUpload()) {
-                if (!StaticBatcher::batchable(*r)) cache.mesh(r->mesh);
+                if (!StaticBatcher::batchable(*r)) {
+                    cache.mesh(r->mesh);
+                    for (const MeshLod& l : r->lods) cache.mesh(l.mesh);
+                }
                 for (const Material& m : r->materials) texture(m.mainTexture);
             } else {
                 break;
@@ -463,15 +469,37 @@ struct GlRenderer::Impl {
 
         // Whether a box would cover less than about a pixel and a half: not
         // worth its triangles (far lamp posts and bins, the minimap's props).
+        static constexpr float kMinRadiusPixels = 0.75f;
         bool tooSmall(const Aabb& b) const {
-            constexpr float kMinRadiusPixels = 0.75f;
             const float r = b.extents().length() * pixelsPerMetre;
             if (orthographic) return r < kMinRadiusPixels;
             return r < kMinRadiusPixels * distance(b.center(), pos);
         }
-        bool pieceVisible(const BatchPiece& p) const {
-            return frustum.intersects(p.bounds) &&
-                   distance(p.bounds.center(), pos) - p.bounds.extents().length() <= drawDist && !tooSmall(p.bounds);
+        // Which of a renderer's meshes this camera draws: the one for its
+        // distance; an orthographic camera, looking down from afar, the
+        // coarsest. -1: none (past its cull distance).
+        int levelOf(const MeshRenderer& r, float dist) const {
+            const int levels = static_cast<int>(r.lods.size());
+            if (orthographic) return levels;
+            if (r.cullDistance > 0 && dist >= r.cullDistance) return -1;
+            int level = 0;
+            while (level < levels && dist >= r.lods[level].fromDistance) ++level;
+            return level;
+        }
+        // What the camera makes of a static piece: not drawn here (another
+        // level of its renderer is, or it is past the draw distance), of a
+        // level drawn here but out of sight (outside the frustum, or too
+        // small to see), or in sight. The same tests as for a moving
+        // renderer, with the distance worked out once.
+        enum class Sight { kNotDrawn, kOutOfSight, kInSight };
+        Sight sightOf(const BatchPiece& p) const {
+            const float d = distance(p.bounds.center(), pos);
+            if (orthographic ? !p.coarsest : (d < p.nearDistance || d >= p.farDistance)) return Sight::kNotDrawn;
+            if (d - p.radius > drawDist) return Sight::kNotDrawn;
+            const float px = p.radius * pixelsPerMetre;
+            if (px < kMinRadiusPixels * (orthographic ? 1 : d) || !frustum.intersects(p.bounds))
+                return Sight::kOutOfSight;
+            return Sight::kInSight;
         }
     };
 
@@ -595,7 +623,13 @@ struct GlRenderer::Impl {
             if (!(cam.cullingMask & (1u << (r->layer & 31)))) continue;
             const Aabb& wb = pl.bounds;
             const float dist = distance(wb.center(), v.pos);
-            if (!v.frustum.intersects(wb) || dist - wb.extents().length() > v.drawDist || v.tooSmall(wb)) {
+            const int level = v.levelOf(*r, dist);
+            if (level < 0 || !v.frustum.intersects(wb) || dist - wb.extents().length() > v.drawDist || v.tooSmall(wb)) {
+                ++stats->renderersCulled;
+                continue;
+            }
+            // A level without a mesh shows nothing, as in the batches.
+            if (level > 0 && !(gm = cache.mesh(r->lods[level - 1].mesh))) {
                 ++stats->renderersCulled;
                 continue;
             }
@@ -630,20 +664,35 @@ struct GlRenderer::Impl {
                     continue;
                 }
                 ++stats->batchesDrawn;
+                const size_t n = b.pieces.size();
                 size_t k = 0;
-                while (k < b.pieces.size()) {
-                    if (!v.pieceVisible(b.pieces[k])) {
+                while (k < n) {
+                    if (v.sightOf(b.pieces[k]) != CameraView::Sight::kInSight) {
                         ++k;
                         continue;
                     }
                     Aabb runBounds = b.pieces[k].bounds;
                     const uint32_t first = b.pieces[k].first;
                     uint32_t end = first + b.pieces[k].count;
-                    ++k;
-                    while (k < b.pieces.size() && b.pieces[k].first == end && v.pieceVisible(b.pieces[k])) {
-                        end += b.pieces[k].count;
-                        runBounds.add(b.pieces[k].bounds);
-                        ++k;
+                    // A run goes on over a few hidden pieces between visible
+                    // ones (out of the frustum or too small to see, of a
+                    // level drawn here): their triangles cost the driver
+                    // less than another draw would. It stops at a piece of
+                    // a level not drawn here, which must not show.
+                    uint32_t carried = 0;
+                    for (size_t j = ++k; j < n && b.pieces[j].first == end + carried; ++j) {
+                        const BatchPiece& p = b.pieces[j];
+                        const CameraView::Sight sight = v.sightOf(p);
+                        if (sight == CameraView::Sight::kInSight) {
+                            end = p.first + p.count;
+                            runBounds.add(p.bounds);
+                            carried = 0;
+                            k = j + 1;
+                        } else if (sight == CameraView::Sight::kOutOfSight && carried + p.count <= kCarriedIndices) {
+                            carried += p.count;
+                        } else {
+                            break;
+                        }
                     }
                     const float rd = std::max(0.f, distance(runBounds.center(), v.pos) - runBounds.extents().length());
                     solids.push_back({b.look.drawOrder, lyingFlat(runBounds), rd, nullptr, &b, first, end - first});
@@ -1154,7 +1203,8 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     std::vector<Placed>& dynamics = im.frameDynamics;
     dynamics.clear();
     for (MeshRenderer* r : Engine::get().renderRegistry().renderers()) {
-        if (!r->enabled || !r->mesh || StaticBatcher::batchable(*r) || !isLive(*r)) continue;
+        if (StaticBatcher::inCell(*r) || !r->enabled || !r->mesh || StaticBatcher::batchable(*r) || !isLive(*r))
+            continue;
         const GpuMesh* gm = im.cache.mesh(r->mesh);
         if (!gm) continue;
         Placed p{r, gm, worldMatrix(r->transform()), {}, false};

@@ -38,6 +38,14 @@ struct Material {
 
 struct MeshRendererCache;
 
+// A simpler mesh drawn in place of a renderer's own from a distance on (the
+// camera's distance to the middle of the renderer's bounds). It has the
+// same submeshes, drawn with the renderer's materials.
+struct MeshLod {
+    MeshPtr mesh;
+    float fromDistance = 0;  // metres
+};
+
 class MeshRenderer : public Component {
 public:
     MeshPtr mesh;
@@ -46,6 +54,14 @@ public:
     bool castShadows = true;
     bool isStatic = false;  // never moves: may be batched
     int layer = 0;          // 0..31: cameras whose cullingMask has this bit draw it
+    // Coarser meshes by distance, nearest first (each fromDistance beyond
+    // the one before). Cameras looking straight down from afar (orthographic
+    // ones) draw the last.
+    std::vector<MeshLod> lods;
+    // Past this distance a perspective camera does not draw the renderer at
+    // all (small props the fog would leave as a pixel); 0: no limit but the
+    // camera's own.
+    float cullDistance = 0;
 
     Material& material() { return materials.at(0); }
 

@@ -23,8 +23,20 @@ uint64_t floatBits(float f) {
     return u;
 }
 
+// The renderer's coarser meshes and how far it is drawn.
+uint64_t lodKey(const MeshRenderer& r) {
+    uint64_t h = floatBits(r.cullDistance);
+    for (const MeshLod& l : r.lods) {
+        h = mix(h, reinterpret_cast<uintptr_t>(l.mesh.get()));
+        h = mix(h, l.mesh ? l.mesh->version : 0);
+        h = mix(h, floatBits(l.fromDistance));
+    }
+    return h;
+}
+
 uint64_t rendererHash(const MeshRenderer& r, const MeshRendererCache& c) {
     uint64_t h = mix(0, reinterpret_cast<uintptr_t>(&r));
+    h = mix(h, lodKey(r));
     h = mix(h, reinterpret_cast<uintptr_t>(r.mesh.get()));
     h = mix(h, r.mesh ? r.mesh->version : 0);
     h = mix(h, c.poseVersion);
@@ -126,12 +138,18 @@ void StaticBatcher::update(const std::vector<MeshRenderer*>& renderers) {
         MeshRendererCache& c = cacheOf(*r);
         c.inCell = true;
         const uint64_t pv = r->transform().poseVersion();
-        if (pv != c.poseVersion || c.mesh != r->mesh.get() || c.meshVersion != r->mesh->version) {
+        const uint64_t lk = lodKey(*r);
+        if (pv != c.poseVersion || c.mesh != r->mesh.get() || c.meshVersion != r->mesh->version || lk != c.lodKey) {
             c.poseVersion = pv;
             c.mesh = r->mesh.get();
             c.meshVersion = r->mesh->version;
+            c.lodKey = lk;
             c.world = worldMatrix(r->transform());
+            // The bounds hold every level, so that all of a renderer's
+            // pieces are chosen by the same distance.
             c.worldBounds = transformAabb(meshBounds(*r->mesh), c.world);
+            for (const MeshLod& l : r->lods)
+                if (l.mesh) c.worldBounds.add(transformAabb(meshBounds(*l.mesh), c.world));
             const Vec3 ctr = c.worldBounds.valid ? c.worldBounds.center() : c.world.transformPoint({});
             const int64_t cx = static_cast<int64_t>(std::floor(ctr.x / cellSize_));
             const int64_t cz = static_cast<int64_t>(std::floor(ctr.z / cellSize_));
@@ -170,83 +188,123 @@ void StaticBatcher::rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& m
     cell.batches.clear();
     cell.bounds = Aabb{};
     cell.version = nextVersion_++;
+    size_t levels = 1;
     for (MeshRenderer* r : members) {
-        const Mesh& mesh = *r->mesh;
-        const MeshRendererCache& c = cacheOf(*r);
-        const auto nm = c.world.normalMatrix();
-        const bool hasNormals = mesh.normals.size() == mesh.positions.size();
-        const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
-        const bool hasColors = mesh.colors.size() == mesh.positions.size();
-        const bool mirrored = c.world.determinant3() < 0;
-        for (size_t si = 0; si < mesh.submeshes.size(); ++si) {
-            const auto& idx = mesh.submeshes[si];
-            if (idx.empty()) continue;
-            static const Material kDefault;
-            const Material& mat = r->materials.empty() ? kDefault : r->materials[std::min(si, r->materials.size() - 1)];
-            const BatchLook look = lookOf(mat);
-            Batch* batch = nullptr;
-            for (Batch& b : cell.batches)
-                if (b.look == look) batch = &b;
-            if (!batch) {
-                cell.batches.push_back(Batch{});
-                cell.batches.back().look = look;
-                batch = &cell.batches.back();
-            }
-            float layer = 0;
-            if (look.layered()) {
-                auto at = std::find(batch->layers.begin(), batch->layers.end(), mat.mainTexture);
-                layer = static_cast<float>(at - batch->layers.begin());
-                if (at == batch->layers.end()) batch->layers.push_back(mat.mainTexture);
-            }
-            // Vertices of this submesh only, renumbered.
-            std::unordered_map<uint32_t, uint32_t> remap;
-            remap.reserve(idx.size());
-            const uint8_t cr = toByte(mat.color.r), cg = toByte(mat.color.g), cb = toByte(mat.color.b),
-                          ca = toByte(mat.color.a);
-            auto vertexOf = [&](uint32_t i) {
-                auto [pos, fresh] = remap.emplace(i, static_cast<uint32_t>(batch->vertices.size()));
-                if (fresh) {
-                    const Vec3 p = c.world.transformPoint(mesh.positions[i]);
-                    Vec3 n = hasNormals ? mesh.normals[i] : Vec3{0, 1, 0};
-                    n = Vec3{nm[0] * n.x + nm[3] * n.y + nm[6] * n.z, nm[1] * n.x + nm[4] * n.y + nm[7] * n.z,
-                             nm[2] * n.x + nm[5] * n.y + nm[8] * n.z}
-                            .normalized();
-                    const Vec2 uv = hasUvs ? mesh.uvs[i] : Vec2{};
-                    if (hasColors) {
-                        const Color& vc = mesh.colors[i];
-                        batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, toByte(mat.color.r * vc.r),
-                                                   toByte(mat.color.g * vc.g), toByte(mat.color.b * vc.b),
-                                                   toByte(mat.color.a * vc.a), layer});
-                    } else {
-                        batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, cr, cg, cb, ca, layer});
-                    }
-                    batch->bounds.add(p);
-                }
-                return pos->second;
-            };
-            const size_t count = mesh.positions.size();
-            BatchPiece piece;
-            piece.first = static_cast<uint32_t>(batch->indices.size());
-            piece.bounds = c.worldBounds;
-            for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-                if (idx[t] >= count || idx[t + 1] >= count || idx[t + 2] >= count) continue;  // a broken triangle
-                // A mirroring transform turns the winding round; undo that.
-                const uint32_t a = vertexOf(idx[t]), b = vertexOf(idx[t + 1]), d = vertexOf(idx[t + 2]);
-                batch->indices.insert(batch->indices.end(), {a, mirrored ? d : b, mirrored ? b : d});
-            }
-            piece.count = static_cast<uint32_t>(batch->indices.size()) - piece.first;
-            if (piece.count == 0) continue;
-            // The same renderer's next submesh of this look joins its piece.
-            if (!batch->pieces.empty() && batch->pieces.back().first + batch->pieces.back().count == piece.first &&
-                batch->pieces.back().bounds.min == piece.bounds.min &&
-                batch->pieces.back().bounds.max == piece.bounds.max)
-                batch->pieces.back().count += piece.count;
-            else batch->pieces.push_back(piece);
-        }
-        cell.bounds.add(c.worldBounds);
+        levels = std::max(levels, r->lods.size() + 1);
+        cell.bounds.add(cacheOf(*r).worldBounds);
     }
+    // Renderers whose levels change at the same distances side by side (the
+    // trees, then the lamp posts...), so that a camera drawing one kind at
+    // one level and another at the next meets each kind in one run rather
+    // than in pieces between the other's.
+    ordered_.assign(members.begin(), members.end());
+    std::stable_sort(ordered_.begin(), ordered_.end(), [](const MeshRenderer* a, const MeshRenderer* b) {
+        if (a->lods.size() != b->lods.size()) return a->lods.size() < b->lods.size();
+        for (size_t i = 0; i < a->lods.size(); ++i)
+            if (a->lods[i].fromDistance != b->lods[i].fromDistance)
+                return a->lods[i].fromDistance < b->lods[i].fromDistance;
+        return a->cullDistance < b->cullDistance;
+    });
+    // Level by level: the pieces of one level follow each other in every
+    // batch, and neighbours drawn at the same level make one run.
+    for (size_t level = 0; level < levels; ++level)
+        for (MeshRenderer* r : ordered_) {
+            if (level > r->lods.size()) continue;
+            const Mesh* mesh = level == 0 ? r->mesh.get() : r->lods[level - 1].mesh.get();
+            // Distances out of order count as the farthest before them, as
+            // a moving renderer picks its level.
+            auto from = [&](size_t l) {
+                float d = 0;
+                for (size_t i = 0; i < l; ++i) d = std::max(d, r->lods[i].fromDistance);
+                return d;
+            };
+            BatchPiece span;
+            span.nearDistance = from(level);
+            span.farDistance = level < r->lods.size() ? from(level + 1) : BatchPiece::kNoFarLimit;
+            if (r->cullDistance > 0) span.farDistance = std::min(span.farDistance, r->cullDistance);
+            span.coarsest = level == r->lods.size();
+            // A level wholly past the cull distance is left out, but for the
+            // coarsest, which orthographic cameras still draw.
+            if (mesh && (span.farDistance > span.nearDistance || span.coarsest)) addPieces(cell, *r, *mesh, span);
+        }
     // Drop looks that got no triangles.
     std::erase_if(cell.batches, [](const Batch& b) { return b.indices.empty(); });
+}
+
+void StaticBatcher::addPieces(BatchCell& cell, MeshRenderer& r, const Mesh& mesh, const BatchPiece& span) {
+    const MeshRendererCache& c = cacheOf(r);
+    const auto nm = c.world.normalMatrix();
+    const bool hasNormals = mesh.normals.size() == mesh.positions.size();
+    const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
+    const bool hasColors = mesh.colors.size() == mesh.positions.size();
+    const bool mirrored = c.world.determinant3() < 0;
+    for (size_t si = 0; si < mesh.submeshes.size(); ++si) {
+        const auto& idx = mesh.submeshes[si];
+        if (idx.empty()) continue;
+        static const Material kDefault;
+        const Material& mat = r.materials.empty() ? kDefault : r.materials[std::min(si, r.materials.size() - 1)];
+        const BatchLook look = lookOf(mat);
+        Batch* batch = nullptr;
+        for (Batch& b : cell.batches)
+            if (b.look == look) batch = &b;
+        if (!batch) {
+            cell.batches.push_back(Batch{});
+            cell.batches.back().look = look;
+            batch = &cell.batches.back();
+        }
+        float layer = 0;
+        if (look.layered()) {
+            auto at = std::find(batch->layers.begin(), batch->layers.end(), mat.mainTexture);
+            layer = static_cast<float>(at - batch->layers.begin());
+            if (at == batch->layers.end()) batch->layers.push_back(mat.mainTexture);
+        }
+        // Vertices of this submesh only, renumbered.
+        std::unordered_map<uint32_t, uint32_t> remap;
+        remap.reserve(idx.size());
+        const uint8_t cr = toByte(mat.color.r), cg = toByte(mat.color.g), cb = toByte(mat.color.b),
+                      ca = toByte(mat.color.a);
+        auto vertexOf = [&](uint32_t i) {
+            auto [pos, fresh] = remap.emplace(i, static_cast<uint32_t>(batch->vertices.size()));
+            if (fresh) {
+                const Vec3 p = c.world.transformPoint(mesh.positions[i]);
+                Vec3 n = hasNormals ? mesh.normals[i] : Vec3{0, 1, 0};
+                n = Vec3{nm[0] * n.x + nm[3] * n.y + nm[6] * n.z, nm[1] * n.x + nm[4] * n.y + nm[7] * n.z,
+                         nm[2] * n.x + nm[5] * n.y + nm[8] * n.z}
+                        .normalized();
+                const Vec2 uv = hasUvs ? mesh.uvs[i] : Vec2{};
+                if (hasColors) {
+                    const Color& vc = mesh.colors[i];
+                    batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, toByte(mat.color.r * vc.r),
+                                               toByte(mat.color.g * vc.g), toByte(mat.color.b * vc.b),
+                                               toByte(mat.color.a * vc.a), layer});
+                } else {
+                    batch->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, cr, cg, cb, ca, layer});
+                }
+                batch->bounds.add(p);
+            }
+            return pos->second;
+        };
+        const size_t count = mesh.positions.size();
+        BatchPiece piece = span;
+        piece.first = static_cast<uint32_t>(batch->indices.size());
+        piece.bounds = c.worldBounds;
+        piece.radius = c.worldBounds.extents().length();
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            if (idx[t] >= count || idx[t + 1] >= count || idx[t + 2] >= count) continue;  // a broken triangle
+            // A mirroring transform turns the winding round; undo that.
+            const uint32_t a = vertexOf(idx[t]), b = vertexOf(idx[t + 1]), d = vertexOf(idx[t + 2]);
+            batch->indices.insert(batch->indices.end(), {a, mirrored ? d : b, mirrored ? b : d});
+        }
+        piece.count = static_cast<uint32_t>(batch->indices.size()) - piece.first;
+        if (piece.count == 0) continue;
+        // The same renderer's next submesh of this look, at the same level,
+        // joins its piece.
+        BatchPiece* last = batch->pieces.empty() ? nullptr : &batch->pieces.back();
+        if (last && last->first + last->count == piece.first && last->sameLevel(piece) &&
+            last->bounds.min == piece.bounds.min && last->bounds.max == piece.bounds.max)
+            last->count += piece.count;
+        else batch->pieces.push_back(piece);
+    }
 }
 
 }  // namespace mivrel

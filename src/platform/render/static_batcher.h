@@ -45,12 +45,25 @@ struct BatchVertex {
     float layer;  // into the batch's `layers` (0 without layers)
 };
 
-// The indices one renderer put into a batch: the renderer culls each piece
-// on its own and draws the runs of visible pieces, so a batch costs no more
-// triangles than drawing its renderers one by one would.
+// The indices one renderer put into a batch at one level of detail: the
+// renderer culls each piece on its own and draws the runs of visible pieces,
+// so a batch costs no more triangles than drawing its renderers one by one
+// would. A renderer with coarser meshes (MeshRenderer::lods) has a piece per
+// level, each drawn over its own span of distances; a batch holds its
+// pieces level by level, so that neighbours at the same level still make
+// one run.
 struct BatchPiece {
     uint32_t first = 0, count = 0;  // into the batch's indices
-    Aabb bounds;
+    Aabb bounds;                    // the renderer's, at every level
+    float radius = 0;               // half the bounds' diagonal
+    // Drawn by a perspective camera whose distance to the middle of the
+    // bounds is in [nearDistance, farDistance).
+    float nearDistance = 0, farDistance = kNoFarLimit;
+    bool coarsest = true;  // the level orthographic cameras draw
+    static constexpr float kNoFarLimit = 3.4e38f;
+    bool sameLevel(const BatchPiece& o) const {
+        return nearDistance == o.nearDistance && farDistance == o.farDistance && coarsest == o.coarsest;
+    }
 };
 
 struct Batch {
@@ -80,6 +93,7 @@ struct MeshRendererCache {
     int64_t cell = 0;
     const Mesh* mesh = nullptr;
     uint64_t meshVersion = ~0ull;
+    uint64_t lodKey = 0;  // of the coarser meshes the bounds were made with
     // As of the last full pass: whether the renderer is in a cell, and the
     // hash of what it put there.
     bool inCell = false;
@@ -93,6 +107,10 @@ public:
     // Whether a renderer is drawn through a batch (static, and nothing of it
     // transparent).
     static bool batchable(const MeshRenderer& r);
+    // Whether the last update put the renderer in a cell (so it is drawn
+    // through a batch): cheaper to ask than batchable(), as the update has
+    // just looked at the same note.
+    static bool inCell(const MeshRenderer& r) { return r.cache_ && r.cache_->inCell; }
     // The look a material's submeshes are batched under.
     static BatchLook lookOf(const Material& m);
 
@@ -110,6 +128,8 @@ public:
 
 private:
     void rebuild(BatchCell& cell, const std::vector<MeshRenderer*>& members);
+    // One level of a renderer: its triangles into the cell's batches by look.
+    void addPieces(BatchCell& cell, MeshRenderer& r, const Mesh& mesh, const BatchPiece& span);
     MeshRendererCache& cacheOf(MeshRenderer& r);
     // Whether the renderers are those of the last full pass, in its order,
     // each as it was then: one walk over them, no cell touched.
@@ -119,6 +139,7 @@ private:
     std::unordered_map<int64_t, BatchCell> cells_;
     std::unordered_map<int64_t, std::vector<MeshRenderer*>> members_;  // reused each update
     std::vector<uint64_t> lastSerials_;                                // the renderers of the last full pass, in order
+    std::vector<MeshRenderer*> ordered_;                               // a cell's members as rebuild() takes them
     bool passed_ = false;
     bool fullPass_ = true;  // the last update walked the cells
     uint64_t nextVersion_ = 1;
