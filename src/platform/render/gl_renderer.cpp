@@ -9,6 +9,7 @@
 #include <iterator>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -59,9 +60,6 @@ struct Lighting {
 }  // namespace
 
 // ================================================================== Impl
-
-// Triangles of the solids sent between flushes (see drawSolids).
-constexpr int kTrianglesPerFlush = 3000;
 
 // Milliseconds of a loading frame given to the static batches of the scene
 // being loaded.
@@ -181,11 +179,16 @@ struct GlRenderer::Impl {
     GpuMesh skyDome;
     GLuint dynVao = 0, dynVbo = 0;  // particles
     GLuint uiVao = 0, uiVbo = 0;
+    // The stretched view's quad, in a buffer of its own: the canvas's
+    // vertices can then be replaced while the rasteriser still reads it.
+    GLuint stretchVao = 0, stretchVbo = 0;
+    int stretchW = 0, stretchH = 0;  // the window size its quad was made for
     GLuint uiSampler = 0;
     uint64_t frame = 0;
     Stats* stats = nullptr;
     float renderScale = 1, drawDistance = 1e30f;
     bool particles = true;
+    GlRenderer::Schedule schedule;
     // The smaller target the 3D view is drawn into at a render scale below 1.
     // Its colour is a texture, stretched over the frame as a quad by the
     // canvas's program: a framebuffer blit would cost a shader compile of
@@ -234,9 +237,9 @@ struct GlRenderer::Impl {
         skyDome.release();
         GLuint texs[] = {particleTex, skyFallbackTex};
         glDeleteTextures(2, texs);
-        GLuint vaos[] = {dynVao, uiVao}, vbos[] = {dynVbo, uiVbo};
-        glDeleteVertexArrays(2, vaos);
-        glDeleteBuffers(2, vbos);
+        GLuint vaos[] = {dynVao, uiVao, stretchVao}, vbos[] = {dynVbo, uiVbo, stretchVbo};
+        glDeleteVertexArrays(3, vaos);
+        glDeleteBuffers(3, vbos);
         if (uiSampler) glDeleteSamplers(1, &uiSampler);
         for (Program* p : litPrograms)
             if (p->id) glDeleteProgram(p->id);
@@ -295,17 +298,21 @@ struct GlRenderer::Impl {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pst, reinterpret_cast<void*>(20));
 
-        glGenVertexArrays(1, &uiVao);
-        glGenBuffers(1, &uiVbo);
-        glBindVertexArray(uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        const GLsizei ust = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(8));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(16));
+        // The canvas's vertices and the stretched view's: position, texture
+        // coordinate, colour.
+        for (auto [vao, vbo] : {std::pair{&uiVao, &uiVbo}, std::pair{&stretchVao, &stretchVbo}}) {
+            glGenVertexArrays(1, vao);
+            glGenBuffers(1, vbo);
+            glBindVertexArray(*vao);
+            glBindBuffer(GL_ARRAY_BUFFER, *vbo);
+            const GLsizei ust = 8 * sizeof(float);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(0));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(8));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(16));
+        }
         glBindVertexArray(0);
         // The 2D passes sample their pictures smoothed, clamped at the edges.
         glGenSamplers(1, &uiSampler);
@@ -626,8 +633,9 @@ struct GlRenderer::Impl {
             // solids once it is sent, instead of waiting for all of them:
             // they shade the near things while this thread still sets up
             // the far ones.
-            if (stats->triangles - flushedAt >= kTrianglesPerFlush) {
+            if (schedule.trianglesPerFlush > 0 && stats->triangles - flushedAt >= schedule.trianglesPerFlush) {
                 glFlush();
+                ++stats->flushes;
                 flushedAt = stats->triangles;
             }
             const bool isCutout = d.item ? d.item->material->alphaCutout : d.batch->look.cutout;
@@ -884,14 +892,18 @@ struct GlRenderer::Impl {
         glUseProgram(ui.id);
         glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
         glUniform1i(ui["uTex"], 0);
-        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-        // Window pixels from the top left; the texture's first row is the
-        // view's bottom.
-        const float v[] = {0, 0, 0, 1, 1, 1, 1, 1, fw, 0,  1, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1,
-                           0, 0, 0, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1, 0,  fh, 0, 0, 1, 1, 1, 1};
-        glBindVertexArray(uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+        glBindVertexArray(stretchVao);
+        if (w != stretchW || h != stretchH) {
+            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+            // Window pixels from the top left; the texture's first row is
+            // the view's bottom.
+            const float v[] = {0, 0, 0, 1, 1, 1, 1, 1, fw, 0,  1, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1,
+                               0, 0, 0, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1, 0,  fh, 0, 0, 1, 1, 1, 1};
+            glBindBuffer(GL_ARRAY_BUFFER, stretchVbo);
+            glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STATIC_DRAW);
+            stretchW = w;
+            stretchH = h;
+        }
         glBindTexture(GL_TEXTURE_2D, viewColor);
         glBindSampler(0, uiSampler);
         glDrawArrays(GL_TRIANGLES, 0, 6);
@@ -1021,9 +1033,13 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     const bool scaled = im.renderScale < 0.999f && !cams.empty();
     // Drawn straight into the target, the view must wait for the frame
     // before to be done with it.
-    if (!scaled && beforeTarget) beforeTarget();
+    const bool showFirst = !scaled || im.schedule.showBeforeView;
+    if (showFirst && beforeTarget) beforeTarget();
 
-    if (im.frame % 120 == 0) im.cache.purge();
+    if (im.frame % 120 == 0) {
+        im.cache.purge();
+        stats_.purged = true;
+    }
     im.syncBatches(scenes);
     if (im.staged.uploaded() && !im.staged.warmedUp()) im.warmUpStaged(scenes, w, h);
 
@@ -1067,11 +1083,12 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     im.probeCollect();
     glFlush();  // the 3D view goes on being drawn while the canvas is sent
     if (scaled) {
-        if (beforeTarget) beforeTarget();
+        if (!showFirst && beforeTarget) beforeTarget();
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, w, h);
         im.drawViewStretched(w, h);
+        if (im.schedule.flushStretch) glFlush();
     }
     if (ui) im.drawUi(*ui, w, h);
     const GpuCache::Counts counts = im.cache.takeCounts();
@@ -1099,6 +1116,8 @@ float GlRenderer::renderScale() const { return impl_->renderScale; }
 void GlRenderer::setDrawDistance(float metres) { impl_->drawDistance = std::max(1.f, metres); }
 void GlRenderer::setParticles(bool on) { impl_->particles = on; }
 void GlRenderer::setProbe(Probe probe) { impl_->probe = probe; }
+void GlRenderer::setSchedule(const Schedule& schedule) { impl_->schedule = schedule; }
+const GlRenderer::Schedule& GlRenderer::schedule() const { return impl_->schedule; }
 
 const char* GlRenderer::drawKindName(int kind) {
     static const char* const kNames[kDrawKinds] = {"cutout",      "gloss",    "glossPlain",    "plain",
