@@ -919,14 +919,22 @@ struct GlRenderer::Impl {
     // by one, with a few draws instead of one per change of picture. A run
     // of plain opaque quads (bars, backdrops) is written without blending;
     // quads that cannot be seen are not sent.
-    void drawUi(const UiDrawList& list, int w, int h) {
-        struct Run {
-            GLuint tex;
-            bool blend;
-            float x0, y0, x1, y1;  // the bounds of its quads
-            std::vector<const UiQuad*> quads;
-        };
-        std::vector<Run> runs;
+    //
+    // In two steps: the runs are made and their vertices sent
+    // (prepareUi), then drawn (drawPreparedUi). With the 3D view in a target
+    // of its own the first step goes before the stretch, which has to wait
+    // for the view to be drawn: this thread makes the canvas meanwhile.
+    struct UiRun {
+        GLuint tex;
+        bool blend;
+        float x0, y0, x1, y1;  // the bounds of its quads
+        std::vector<const UiQuad*> quads;
+    };
+    std::vector<UiRun> uiRuns;
+    void prepareUi(const UiDrawList& list) {
+        using Run = UiRun;
+        std::vector<Run>& runs = uiRuns;
+        runs.clear();
         const UiQuad* previous = nullptr;  // a text's glyphs come one after another
         GLuint tex = 0;
         for (const UiQuad& q : list.quads) {
@@ -966,6 +974,12 @@ struct GlRenderer::Impl {
             }
         stats->uiQuads += static_cast<int>(list.quads.size());
         if (runs.empty()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    }
+    void drawPreparedUi(int w, int h) {
+        const std::vector<UiRun>& runs = uiRuns;
+        if (runs.empty()) return;
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -974,13 +988,11 @@ struct GlRenderer::Impl {
         glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
         glUniform1i(ui["uTex"], 0);
         glBindVertexArray(uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
         glBindSampler(0, uiSampler);
         bool blending = false;
         glDisable(GL_BLEND);
         GLint first = 0;
-        for (const Run& r : runs) {
+        for (const UiRun& r : runs) {
             if (r.blend != blending) {
                 blending = r.blend;
                 if (blending) glEnable(GL_BLEND);
@@ -1082,15 +1094,20 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_.cameras = static_cast<int>(cams.size());
     im.probeCollect();
     glFlush();  // the 3D view goes on being drawn while the canvas is sent
+    im.uiRuns.clear();
     if (scaled) {
         if (!showFirst && beforeTarget) beforeTarget();
+        // The frame before is done with the canvas's vertices now.
+        if (ui) im.prepareUi(*ui);
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, w, h);
         im.drawViewStretched(w, h);
         if (im.schedule.flushStretch) glFlush();
+    } else if (ui) {
+        im.prepareUi(*ui);
     }
-    if (ui) im.drawUi(*ui, w, h);
+    im.drawPreparedUi(w, h);
     const GpuCache::Counts counts = im.cache.takeCounts();
     stats_.texturesUploaded = counts.texturesUploaded;
     stats_.meshesUploaded = counts.meshesUploaded;
