@@ -100,7 +100,9 @@ struct WindowApp::Impl {
     // what happened in it (physics steps, draws, flushes of the solids, the
     // cache's purge, uploads). A frame's parts: events and logic, laying out
     // the canvas, sending the 3D view, showing the frame before (the swap,
-    // with its wait), sending the rest, the frame's end.
+    // with its wait), sending the rest, the frame's end. At full scale the
+    // frame before is shown first: the view is then in the rest.
+    // tools/frame_parts.py sums a trace up.
     FILE* frameTrace = nullptr;
     struct FrameMarks {
         long long start = 0, logic = 0, canvas = 0, viewSent = 0, shown = 0, drawn = 0, end = 0;
