@@ -169,6 +169,7 @@ struct FrameRun {
     float renderScale = 0;  // of the 3D view; 0: the preset's
     bool governed = false;  // the render scale following the frame time, as in play
     GlRenderer::ViewStretch stretch = GlRenderer::ViewStretch::kAuto;
+    GlRenderer::Schedule schedule{};
 };
 void windowFrames(benchmark::State& state, const char* scene, FrameRun run = {}) {
     auto window = bench::openBenchWindow(state, "mivrel bench");
@@ -182,6 +183,7 @@ void windowFrames(benchmark::State& state, const char* scene, FrameRun run = {})
     if (run.renderScale > 0) window->renderer().setRenderScale(run.renderScale);
     window->renderer().setViewStretch(run.stretch);
     window->setAdaptiveScale(run.governed);
+    window->renderer().setSchedule(run.schedule);
     int narrowest = 1 << 30;
     double fragments[GlRenderer::kDrawKinds] = {}, viewPixels = 0;
     bench::timeWindowFrames(state, *window, *g.engine, [&] {
@@ -230,6 +232,29 @@ BENCHMARK(BM_CityWindowWithout)
     ->Iterations(600)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// The city's frames handed to the rasteriser in other ways (arguments: the
+// triangles of the solids per part, 0 for one part; 1 to show the frame
+// before ahead of the view; 1 to flush the stretched view on its own).
+GlRenderer::Schedule scheduleOf(const benchmark::State& state) {
+    return {.trianglesPerFlush = static_cast<int>(state.range(0)),
+            .showBeforeView = state.range(1) != 0,
+            .flushStretch = state.range(2) != 0};
+}
+void scheduledFrames(benchmark::State& state, const char* scene) {
+    FrameRun run;
+    run.schedule = scheduleOf(state);
+    windowFrames(state, scene, run);
+}
+void BM_CityWindowSchedule(benchmark::State& state) { scheduledFrames(state, "freeride1"); }
+void BM_PlaygroundWindowSchedule(benchmark::State& state) { scheduledFrames(state, "playground"); }
+void scheduleArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"tris", "showFirst", "flushStretch"});
+    for (int tris : {0, 1500, 3000, 6000}) b->Args({tris, 0, 0})->Args({tris, 0, 1});
+    b->Args({3000, 1, 0})->Args({3000, 1, 1});
+    b->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_CityWindowSchedule)->Apply(scheduleArgs);
+BENCHMARK(BM_PlaygroundWindowSchedule)->Apply(scheduleArgs);
 // The city's and the playground's frames with the 3D view at another render
 // scale than the preset's (the first argument, in hundredths; 33 is a third)
 // and stretched the game's way at it, smoothed or sharp (the second, 0 to 2).

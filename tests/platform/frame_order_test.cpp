@@ -38,11 +38,14 @@ struct FrameOrderTest : ::testing::Test {
                                          [this](Scene& s) { s.createObject("x").addComponent<Stepper>().log = &log; });
         f.engine->scenes().openNow("a");
     }
-    // Runs one frame of `dt` and returns how many fixed steps it ran.
+    // Runs one frame of `dt` and returns how many fixed steps it ran; the
+    // frame's own count of them (what the frame trace tells) must agree.
     size_t stepsOf(float dt) {
         const size_t before = log.stepTimes.size();
         f.engine->frame(dt);
-        return log.stepTimes.size() - before;
+        const size_t ran = log.stepTimes.size() - before;
+        EXPECT_EQ(size_t(f.engine->time().stepsThisFrame), ran) << "a frame of " << dt << " s";
+        return ran;
     }
 };
 

@@ -593,6 +593,7 @@ TEST_F(GlRenderTest, CanvasQuadsAreSampledNearestOnlyWhereSmoothingWouldMixAlike
 // framebuffer must hold that frame untouched. Below full scale the hook
 // comes once the 3D view has been sent to its own target; at full scale
 // before anything of the frame is drawn.
+// The same holds however the frame is cut into parts for the rasteriser.
 TEST_F(GlRenderTest, TheFrameBeforeIsUntouchedUntilTheHookRuns) {
     camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
     box({0, 0, 0}, unlit(solid(255, 0, 0, "red")));
@@ -603,9 +604,29 @@ TEST_F(GlRenderTest, TheFrameBeforeIsUntouchedUntilTheHookRuns) {
     ui.quads.push_back(corner);
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    for (float scale : {0.6f, 0.5f, 1.f}) {
-        SCOPED_TRACE(scale);
+    struct Case {
+        float scale;
+        GlRenderer::Schedule schedule;
+    };
+    const Case cases[] = {
+        {0.6f, {}},
+        {0.5f, {}},  // stretched sharp
+        {1.f, {}},
+        {0.6f, {.trianglesPerFlush = 0}},
+        {0.6f, {.trianglesPerFlush = 1}},  // a flush after every draw
+        {0.6f, {.showBeforeView = true}},
+        {0.6f, {.flushStretch = false}},
+        {0.6f, {.flushStretch = true}},
+        {1.f, {.showBeforeView = true, .flushStretch = true}},
+    };
+    for (const Case& c : cases) {
+        const float scale = c.scale;
+        SCOPED_TRACE(::testing::Message()
+                     << "scale " << scale << " triangles per flush " << c.schedule.trianglesPerFlush
+                     << " shown before the view " << c.schedule.showBeforeView << " stretch flushed "
+                     << c.schedule.flushStretch);
         renderer_->setRenderScale(scale);
+        renderer_->setSchedule(c.schedule);
         // The frame before: all green.
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glDisable(GL_SCISSOR_TEST);
@@ -629,7 +650,7 @@ TEST_F(GlRenderTest, TheFrameBeforeIsUntouchedUntilTheHookRuns) {
         EXPECT_EQ(calls, 1);
         EXPECT_TRUE(looksLike(centre, {0, 255, 0}, 2)) << "the scene drawn over the frame before";
         EXPECT_TRUE(looksLike(topLeft, {0, 255, 0}, 2)) << "the canvas drawn over the frame before";
-        if (scale < 1) {
+        if (scale < 1 && !c.schedule.showBeforeView) {
             EXPECT_GT(drawsBefore, 0) << "the view is sent before the frame before is shown";
         } else {
             EXPECT_EQ(drawsBefore, 0);
@@ -637,6 +658,30 @@ TEST_F(GlRenderTest, TheFrameBeforeIsUntouchedUntilTheHookRuns) {
         const Image after = renderer_->readPixels(kW, kH);
         EXPECT_TRUE(looksLike(at(after, kW / 2, kH / 2), {255, 0, 0}, 4));
         EXPECT_TRUE(looksLike(at(after, 2, 2), {255, 255, 255}, 2));
+    }
+    renderer_->setRenderScale(1);
+    renderer_->setSchedule({});
+}
+
+// The scaled view is stretched over the frame it is drawn for, also when
+// the window's size changes between frames.
+TEST_F(GlRenderTest, TheStretchedViewFillsTheFrameAfterAResize) {
+    renderer_->setRenderScale(0.5f);
+    camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
+    box({0, 0, 0}, unlit(solid(255, 0, 0, "red")));
+    struct Size {
+        int w, h;
+    };
+    for (Size s : {Size{kW, kH}, Size{kW / 2, kH / 2}, Size{kW, kH}}) {
+        SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer_->drawFrame(fx_.engine->scenes(), s.w, s.h);
+        const Image img = renderer_->readPixels(s.w, s.h);
+        EXPECT_TRUE(looksLike(at(img, s.w / 2, s.h / 2), {255, 0, 0}, 4)) << "the box in the middle of the frame";
+        EXPECT_TRUE(looksLike(at(img, 1, 1), {0, 0, 255}, 4)) << "the background up to the frame's corner";
+        EXPECT_TRUE(looksLike(at(img, s.w - 2, s.h - 2), {0, 0, 255}, 4));
     }
     renderer_->setRenderScale(1);
 }

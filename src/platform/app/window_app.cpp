@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
@@ -33,6 +35,14 @@ bool anyCameraOn() {
 constexpr double kMaxFrameSeconds = 0.1;
 // Frames at least this long are told under --trace.
 constexpr double kSlowFrameMs = 34.0;
+
+// The steady clock in nanoseconds: the clock a profiler can be told to stamp
+// its samples with (CLOCK_MONOTONIC), so that a frame's parts can be set
+// against what every thread did meanwhile.
+long long steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 struct WindowApp::Impl {
@@ -85,6 +95,31 @@ struct WindowApp::Impl {
     }
     bool audio = false;
 
+    // With MIVREL_FRAME_TRACE=FILE, every drawn frame is one line of FILE:
+    // when each of its parts ended on the steady clock, in nanoseconds, and
+    // what happened in it (physics steps, draws, flushes of the solids, the
+    // cache's purge, uploads). A frame's parts: events and logic, laying out
+    // the canvas, sending the 3D view, showing the frame before (the swap,
+    // with its wait), sending the rest, the frame's end. At full scale the
+    // frame before is shown first: the view is then in the rest.
+    // tools/frame_parts.py sums a trace up.
+    FILE* frameTrace = nullptr;
+    struct FrameMarks {
+        long long start = 0, logic = 0, canvas = 0, viewSent = 0, shown = 0, drawn = 0, end = 0;
+    };
+    void traceFrame(Engine& engine, const FrameMarks& m) {
+        if (!frameTrace) return;
+        const GlRenderer::Stats& st = renderer->stats();
+        std::fprintf(frameTrace,
+                     "frame %llu start %lld logic %lld canvas %lld viewSent %lld shown %lld drawn %lld end %lld "
+                     "steps %d draws %d triangles %d flushes %d purged %d cells %d textures %d meshes %d ui %d "
+                     "scene %s\n",
+                     static_cast<unsigned long long>(engine.time().frameCount), m.start, m.logic, m.canvas, m.viewSent,
+                     m.shown, m.drawn, m.end, engine.time().stepsThisFrame, st.drawCalls, st.triangles, st.flushes,
+                     st.purged ? 1 : 0, st.cellsRebuilt, st.texturesUploaded, st.meshesUploaded, st.uiQuads,
+                     pendingScene.empty() ? "-" : pendingScene.c_str());
+    }
+
     // With --trace, a frame that took long is told with its parts: the
     // game's logic, laying out the canvas, drawing until the frame before
     // was shown (with the wait for it), the rest of the drawing, and the
@@ -109,6 +144,7 @@ struct WindowApp::Impl {
         if (gatedEngine && Engine::exists() && &Engine::get() == gatedEngine)
             gatedEngine->scenes().setActivationGate(nullptr);  // it asks this renderer
         if (window && gl) present();
+        if (frameTrace) std::fclose(frameTrace);
         renderer.reset();  // its GPU objects go while the context lives
         if (audio) AudioSystem::shutdown();
         if (gl) SDL_GL_DeleteContext(gl);
@@ -199,6 +235,10 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
     const auto* glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     im.defaultPreset = defaultGraphicsPreset(glName ? glName : "");
 
+    if (const char* path = std::getenv("MIVREL_FRAME_TRACE"); path && *path) {
+        im.frameTrace = std::fopen(path, "w");
+        if (!im.frameTrace) Log::error(std::string("cannot write the frame trace to ") + path);
+    }
     AudioSystem::initInBackground();  // the first frames need not wait for it
     im.audio = true;
     startup::mark("sound device opening in the background");
@@ -218,6 +258,8 @@ void WindowApp::setAdaptiveScale(bool on) {
 bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPath) {
     Impl& im = *impl_;
     const Uint64 t0 = SDL_GetPerformanceCounter();
+    Impl::FrameMarks marks;
+    marks.start = steadyNs();
     im.pollEvents(engine);
     if (im.minimised || (SDL_GetWindowFlags(im.window) & SDL_WINDOW_MINIMIZED)) return false;
     int w = 0, h = 0;
@@ -233,8 +275,10 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     im.applyPreset(engine);
     engine.runFrameLogic(dt);
     const Uint64 tLogic = SDL_GetPerformanceCounter();
+    marks.logic = steadyNs();
     const UiDrawList ui = buildUiDrawList(engine.scenes(), w, h);
     const Uint64 tCanvas = SDL_GetPerformanceCounter();
+    marks.canvas = steadyNs();
     Uint64 tShown = tCanvas;
     // Before the window has shown anything, a frame with nothing in it (the
     // start-up scene's, which no one sees) is not drawn: the first picture
@@ -250,8 +294,10 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     // frame's logic runs and, when the 3D view has a target of its own,
     // while this frame's view is sent.
     im.renderer->drawFrame(engine.scenes(), w, h, &ui, [&] {
+        marks.viewSent = steadyNs();
         im.present();
         tShown = SDL_GetPerformanceCounter();
+        marks.shown = steadyNs();
     });
     if (!screenshotPath.empty()) engine.capture().request(screenshotPath);
     if (engine.capture().hasPending()) {
@@ -265,9 +311,12 @@ bool WindowApp::frame(Engine& engine, float dt, const std::string& screenshotPat
     im.framePending = true;
     im.pendingScene = engine.scenes().activeSceneName();
     const Uint64 tDrawn = SDL_GetPerformanceCounter();
+    marks.drawn = steadyNs();
     engine.finishFrame();
     // One program the frames have not needed yet, built while it costs little.
     im.renderer->warmUpProgram();
+    marks.end = steadyNs();
+    im.traceFrame(engine, marks);
     if (Trace::enabled()) im.noteSlowFrame(t0, tLogic, tCanvas, tShown, tDrawn, SDL_GetPerformanceCounter());
     return true;
 }

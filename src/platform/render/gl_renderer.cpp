@@ -11,6 +11,7 @@
 #include <span>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -63,8 +64,6 @@ struct Lighting {
 
 // ================================================================== Impl
 
-// Triangles of the solids sent between flushes (see drawSolids).
-constexpr int kTrianglesPerFlush = 3000;
 // Indices of hidden static pieces a run of visible ones may carry rather
 // than being cut in two draws.
 constexpr uint32_t kCarriedIndices = 36 * 3;
@@ -197,6 +196,10 @@ struct GlRenderer::Impl {
     // squares), which is the same picture for a fraction of the cost on a
     // software rasteriser.
     GLuint uiSampler = 0, uiSharpSampler = 0;
+    // The stretched view's quad, in a buffer of its own: the canvas's
+    // vertices can then be replaced while the rasteriser still reads it.
+    GLuint stretchVao = 0, stretchVbo = 0;
+    int stretchW = 0, stretchH = 0;  // the window pixels its quad covers
     uint64_t frame = 0;
     Stats* stats = nullptr;
     float renderScale = 1, drawDistance = 1e30f;
@@ -222,6 +225,7 @@ struct GlRenderer::Impl {
         return {vw, vh, stretch == GlRenderer::ViewStretch::kSharp, w, h};
     }
     bool particles = true;
+    GlRenderer::Schedule schedule;
     // The smaller target the 3D view is drawn into at a render scale below 1.
     // Its colour is a texture, stretched over the frame as a quad by a
     // program of ours that only copies it (the canvas's program until that
@@ -273,9 +277,9 @@ struct GlRenderer::Impl {
         skyDome.release();
         GLuint texs[] = {particleTex, skyFallbackTex};
         glDeleteTextures(2, texs);
-        GLuint vaos[] = {dynVao, uiVao}, vbos[] = {dynVbo, uiVbo};
-        glDeleteVertexArrays(2, vaos);
-        glDeleteBuffers(2, vbos);
+        GLuint vaos[] = {dynVao, uiVao, stretchVao}, vbos[] = {dynVbo, uiVbo, stretchVbo};
+        glDeleteVertexArrays(3, vaos);
+        glDeleteBuffers(3, vbos);
         if (uiSampler) glDeleteSamplers(1, &uiSampler);
         if (uiSharpSampler) glDeleteSamplers(1, &uiSharpSampler);
         for (Program* p : litPrograms)
@@ -337,17 +341,21 @@ struct GlRenderer::Impl {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pst, reinterpret_cast<void*>(20));
 
-        glGenVertexArrays(1, &uiVao);
-        glGenBuffers(1, &uiVbo);
-        glBindVertexArray(uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        const GLsizei ust = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(8));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(16));
+        // The canvas's vertices and the stretched view's: position, texture
+        // coordinate, colour.
+        for (auto [vao, vbo] : {std::pair{&uiVao, &uiVbo}, std::pair{&stretchVao, &stretchVbo}}) {
+            glGenVertexArrays(1, vao);
+            glGenBuffers(1, vbo);
+            glBindVertexArray(*vao);
+            glBindBuffer(GL_ARRAY_BUFFER, *vbo);
+            const GLsizei ust = 8 * sizeof(float);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(0));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(8));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ust, reinterpret_cast<void*>(16));
+        }
         glBindVertexArray(0);
         // The 2D passes' pictures, clamped at the edges.
         for (auto [sampler, filter] : {std::pair{&uiSampler, GL_LINEAR}, std::pair{&uiSharpSampler, GL_NEAREST}}) {
@@ -713,8 +721,9 @@ struct GlRenderer::Impl {
             // solids once it is sent, instead of waiting for all of them:
             // they shade the near things while this thread still sets up
             // the far ones.
-            if (stats->triangles - flushedAt >= kTrianglesPerFlush) {
+            if (schedule.trianglesPerFlush > 0 && stats->triangles - flushedAt >= schedule.trianglesPerFlush) {
                 glFlush();
+                ++stats->flushes;
                 flushedAt = stats->triangles;
             }
             const bool isCutout = d.item ? d.item->material->alphaCutout : d.batch->look.cutout;
@@ -972,14 +981,18 @@ struct GlRenderer::Impl {
         glUseProgram(p.id);
         glUniform2f(p["uScreen"], static_cast<float>(w), static_cast<float>(h));
         glUniform1i(p["uTex"], 0);
-        const float fw = static_cast<float>(view.coverW), fh = static_cast<float>(view.coverH);
-        // Window pixels from the top left; the texture's first row is the
-        // view's bottom.
-        const float v[] = {0, 0, 0, 1, 1, 1, 1, 1, fw, 0,  1, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1,
-                           0, 0, 0, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1, 0,  fh, 0, 0, 1, 1, 1, 1};
-        glBindVertexArray(uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+        glBindVertexArray(stretchVao);
+        if (view.coverW != stretchW || view.coverH != stretchH) {
+            const float fw = static_cast<float>(view.coverW), fh = static_cast<float>(view.coverH);
+            // Window pixels from the top left; the texture's first row is
+            // the view's bottom.
+            const float v[] = {0, 0, 0, 1, 1, 1, 1, 1, fw, 0,  1, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1,
+                               0, 0, 0, 1, 1, 1, 1, 1, fw, fh, 1, 0, 1, 1, 1, 1, 0,  fh, 0, 0, 1, 1, 1, 1};
+            glBindBuffer(GL_ARRAY_BUFFER, stretchVbo);
+            glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STATIC_DRAW);
+            stretchW = view.coverW;
+            stretchH = view.coverH;
+        }
         glBindTexture(GL_TEXTURE_2D, viewColor);
         glBindSampler(0, view.sharp ? uiSharpSampler : uiSampler);
         glDrawArrays(GL_TRIANGLES, 0, 6);
@@ -1065,15 +1078,23 @@ struct GlRenderer::Impl {
     // their own, written without blending; quads that cannot be seen are not
     // sent. Quads whose picture comes out the same either way (lookOf) are
     // sampled nearest, the rest smoothed.
-    void drawUi(const UiDrawList& list, int w, int h) {
-        struct Run {
-            GLuint tex;
-            bool sharp;
-            bool blend;
-            float x0, y0, x1, y1;  // the bounds of its quads
-            std::vector<const UiQuad*> quads;
-        };
-        std::vector<Run> runs;
+    //
+    // In two steps: the runs are made and their vertices sent
+    // (prepareUi), then drawn (drawPreparedUi). With the 3D view in a target
+    // of its own the first step goes before the stretch, which has to wait
+    // for the view to be drawn: this thread makes the canvas meanwhile.
+    struct UiRun {
+        GLuint tex;
+        bool sharp;
+        bool blend;
+        float x0, y0, x1, y1;  // the bounds of its quads
+        std::vector<const UiQuad*> quads;
+    };
+    std::vector<UiRun> uiRuns;
+    void prepareUi(const UiDrawList& list) {
+        using Run = UiRun;
+        std::vector<Run>& runs = uiRuns;
+        runs.clear();
         const UiQuad* previous = nullptr;  // a text's glyphs come one after another
         GLuint tex = 0;
         for (const UiQuad& q : list.quads) {
@@ -1116,6 +1137,12 @@ struct GlRenderer::Impl {
             }
         stats->uiQuads += static_cast<int>(list.quads.size());
         if (runs.empty()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    }
+    void drawPreparedUi(int w, int h) {
+        const std::vector<UiRun>& runs = uiRuns;
+        if (runs.empty()) return;
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -1124,13 +1151,11 @@ struct GlRenderer::Impl {
         glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
         glUniform1i(ui["uTex"], 0);
         glBindVertexArray(uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
         bool blending = false, sharpened = false;
         glBindSampler(0, uiSampler);
         glDisable(GL_BLEND);
         GLint first = 0;
-        for (const Run& r : runs) {
+        for (const UiRun& r : runs) {
             if (r.sharp != sharpened) {
                 sharpened = r.sharp;
                 glBindSampler(0, sharpened ? uiSharpSampler : uiSampler);
@@ -1187,9 +1212,13 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     const bool scaled = im.renderScale < 0.999f && !cams.empty();
     // Drawn straight into the target, the view must wait for the frame
     // before to be done with it.
-    if (!scaled && beforeTarget) beforeTarget();
+    const bool showFirst = !scaled || im.schedule.showBeforeView;
+    if (showFirst && beforeTarget) beforeTarget();
 
-    if (im.frame % 120 == 0) im.cache.purge();
+    if (im.frame % 120 == 0) {
+        im.cache.purge();
+        stats_.purged = true;
+    }
     im.syncBatches(scenes);
     if (im.staged.uploaded() && !im.staged.warmedUp()) im.warmUpStaged(scenes, w, h);
 
@@ -1234,14 +1263,20 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     stats_.cameras = static_cast<int>(cams.size());
     im.probeCollect();
     glFlush();  // the 3D view goes on being drawn while the canvas is sent
+    im.uiRuns.clear();
     if (scaled) {
-        if (beforeTarget) beforeTarget();
+        if (!showFirst && beforeTarget) beforeTarget();
+        // The frame before is done with the canvas's vertices now.
+        if (ui) im.prepareUi(*ui);
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, w, h);
         im.drawViewStretched(w, h, view);
+        if (im.schedule.flushStretch) glFlush();
+    } else if (ui) {
+        im.prepareUi(*ui);
     }
-    if (ui) im.drawUi(*ui, w, h);
+    im.drawPreparedUi(w, h);
     const GpuCache::Counts counts = im.cache.takeCounts();
     stats_.texturesUploaded = counts.texturesUploaded;
     stats_.meshesUploaded = counts.meshesUploaded;
@@ -1268,6 +1303,8 @@ void GlRenderer::setViewStretch(ViewStretch stretch) { impl_->stretch = stretch;
 void GlRenderer::setDrawDistance(float metres) { impl_->drawDistance = std::max(1.f, metres); }
 void GlRenderer::setParticles(bool on) { impl_->particles = on; }
 void GlRenderer::setProbe(Probe probe) { impl_->probe = probe; }
+void GlRenderer::setSchedule(const Schedule& schedule) { impl_->schedule = schedule; }
+const GlRenderer::Schedule& GlRenderer::schedule() const { return impl_->schedule; }
 
 const char* GlRenderer::drawKindName(int kind) {
     static const char* const kNames[kDrawKinds] = {"cutout",      "gloss",    "glossPlain",    "plain",

@@ -67,6 +67,26 @@ public:
     // Nothing farther than this is drawn (metres), even where the fog is thin.
     void setDrawDistance(float metres);
     void setParticles(bool on);
+
+    // How a frame is handed to a software rasteriser, whose threads start on
+    // what has been sent once it is flushed and wait for each other at the
+    // end of each part:
+    // - `trianglesPerFlush`: the 3D view's solids go in parts of about this
+    //   many triangles (0: in one part);
+    // - `showBeforeView`: the frame before is shown before this frame's 3D
+    //   view is sent, even when the view has a target of its own (by default
+    //   it is shown after, so the rasteriser draws the view meanwhile);
+    // - `flushStretch`: the stretched view goes on its own, so the rasteriser
+    //   fills the window while the canvas is sent (the stretch has to wait
+    //   for the view to be drawn; without this flush the rasteriser's threads
+    //   then stand idle until the whole canvas is sent).
+    struct Schedule {
+        int trianglesPerFlush = 3000;
+        bool showBeforeView = false;
+        bool flushStretch = true;
+    };
+    void setSchedule(const Schedule& schedule);
+    const Schedule& schedule() const;
     // The pixels of the bound framebuffer, top row first.
     Image readPixels(int w, int h) const;
 
@@ -112,6 +132,8 @@ public:
         int uiQuadsOpaque = 0;                 // of those drawn, written without blending
         int texturesUploaded = 0;              // this frame
         int meshesUploaded = 0;                // this frame
+        int flushes = 0;                       // parts the 3D view's solids went in
+        bool purged = false;                   // the GPU copies of gone meshes and textures freed
         int viewWidth = 0, viewHeight = 0;     // pixels the 3D view was drawn at
         bool viewSharp = false;                // its pixels stretched sharp (nearest texel)
         long long fragments[kDrawKinds] = {};  // with Probe::countFragments

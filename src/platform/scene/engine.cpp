@@ -265,6 +265,7 @@ void Engine::runFrameLogic(float dt) {
         for (Scene* s : scenes) s->runStarts();
     }
     if (steps == Time::kMaxStepsPerFrame) accumulator_ = 0;  // drop the backlog
+    time_.stepsThisFrame = steps;
 
     time_.time += dt;
     time_.deltaTime = dt;

@@ -42,6 +42,7 @@ struct Time {
     double time = 0;              // game seconds since start
     uint64_t frameCount = 0;
     bool inFixedStep = false;
+    int stepsThisFrame = 0;  // physics steps the frame ran
 };
 
 // The handle of a background scene load.
