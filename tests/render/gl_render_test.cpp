@@ -980,6 +980,32 @@ TEST(GlesRenderTest, TheRendererBuildsAndDrawsOnGles3) {
     EXPECT_NEAR(p[2], 40, 10);
     const uint8_t* sky = img.pixel(kW / 2, 3);
     EXPECT_GT(sky[2], sky[0]) << "the sky's blue above";
+
+    // A minimap over the top right corner (it clears the depth under it
+    // through the call GLES has), showing a box from above.
+    GameObject& mapObj = s.createObject("map");
+    mapObj.transform().setPosition({40, 50, 0});
+    mapObj.transform().setEulerAngles({90, 0, 0});
+    Camera& map = mapObj.addComponent<Camera>();
+    map.orthographic = true;
+    map.depth = 1;
+    map.orthographicSize = 10;
+    map.background = {0, 0, 0, 1};
+    map.viewportX = map.viewportY = 0.5f;
+    map.viewportW = map.viewportH = 0.5f;
+    GameObject& block = s.createObject("block");
+    block.transform().setPosition({40, 0, 0});
+    block.transform().setLocalScale({8, 1, 8});
+    auto& br = block.addComponent<MeshRenderer>();
+    br.mesh = cube();
+    br.materials = {m};
+    br.isStatic = true;
+    renderer->drawFrame(fx.engine->scenes(), kW, kH);
+    const Image withMap = renderer->readPixels(kW, kH);
+    const uint8_t* onMap = withMap.pixel(kW * 3 / 4, kH / 4);
+    EXPECT_NEAR(onMap[0], 30, 10);
+    EXPECT_NEAR(onMap[1], 200, 10);
+    EXPECT_NEAR(onMap[2], 40, 10);
     fx.engine->scenes().unloadAll();
 }
 

@@ -556,6 +556,12 @@ struct GlRenderer::Impl {
         return v;
     }
 
+    // GLES has only the single-precision call.
+    void clearDepthTo(float d) const {
+        if (gles) glClearDepthf(d);
+        else glClearDepth(d);
+    }
+
     // Where cameras drawn later will clear and paint over this one (the
     // minimap), its depth is set nearest, so that what this camera draws
     // there is turned away by the depth test rather than shaded and covered.
@@ -570,11 +576,11 @@ struct GlRenderer::Impl {
             if (x1 <= x0 || y1 <= y0) continue;
             any = true;
             glScissor(x0, y0, x1 - x0, y1 - y0);
-            glClearDepth(0);
+            clearDepthTo(0);
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         if (!any) return;
-        glClearDepth(1);
+        clearDepthTo(1);
         glScissor(v.x, v.y, v.w, v.h);
     }
 
