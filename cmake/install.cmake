@@ -17,9 +17,19 @@ set(icon_files "")
 foreach(size ${MIVREL_ICON_SIZES})
   list(APPEND icon_files ${MIVREL_ICON_DIR}/${size}x${size}/mivrel.png)
 endforeach()
+# In a sanitized build the icon is still rendered by the sanitized tool, but
+# without the leak check at its exit: LeakSanitizer's thread walk there can
+# crash on the dynamic TLS of the GL driver's libraries (a fault of the
+# sanitizer, not of the tool), and a build step is not where leaks are
+# looked for (the tests are).
+if(MIVREL_SANITIZE)
+  set(icon_env ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
+else()
+  set(icon_env "")
+endif()
 add_custom_command(
   OUTPUT ${icon_files}
-  COMMAND mivrel_icon ${MIVREL_ICON_DIR}
+  COMMAND ${icon_env} $<TARGET_FILE:mivrel_icon> ${MIVREL_ICON_DIR}
   DEPENDS mivrel_icon
   COMMENT "Rendering the game's icon")
 add_custom_target(mivrel_icons ALL DEPENDS ${icon_files})
