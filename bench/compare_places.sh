@@ -2,9 +2,11 @@
 # The drawn frame of every place, two builds taking turns: each place's
 # benchmark runs in a process of its own (old, new, old, new, ...) so that the
 # machine's changing load falls on both alike, and the median of the runs'
-# p50_ms and p99_ms is printed for each build.
+# p50_ms and p99_ms is printed for each build. With "-" for the old build only
+# the new one runs: every place's figures of one build, ROUNDS separate runs.
 #
 #   bench/compare_places.sh OLD_BUILD_DIR NEW_BUILD_DIR [ROUNDS] [CORES]
+#   bench/compare_places.sh - BUILD_DIR 10 0,1
 #
 # ROUNDS defaults to 5, CORES (game, X server and rasteriser threads) to 0,1;
 # LP_NUM_THREADS follows the number of cores given. PLACES may name a subset,
@@ -15,7 +17,7 @@ threads=$(taskset -c "$cores" nproc)
 
 declare -A bench=(
   [playground]="bench_city_scene BM_PlaygroundWindowFrame"
-  [city]="bench_city_scene BM_CityWindowFrame"
+  [city]="bench_city_scene BM_CityWindowFrame/"
   [mainmenu]="bench_menu_scenes BM_MainMenuWindowFrame"
   [garage]="bench_menu_scenes BM_GarageWindowFrame"
   [parking]="bench_mission_scenes BM_ParkingWindowFrame"
@@ -26,7 +28,7 @@ declare -A bench=(
   [track3]="bench_race BM_RaceFrame/2/"
   [track4]="bench_race BM_RaceFrame/3/"
 )
-places=${PLACES:-"playground mainmenu garage parking trucks stunt track1 track2 track3 track4"}
+places=${PLACES:-"city playground mainmenu garage parking trucks stunt track1 track2 track3 track4"}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -40,6 +42,7 @@ run() {  # build dir, place -> "p50 p99"
 for ((r = 1; r <= rounds; r++)); do
   for place in $places; do
     for side in old new; do
+      [[ $side == old && $old == - ]] && continue
       dir=$old
       [[ $side == new ]] && dir=$new
       run "$dir" "$place" >>"$out/$place.$side"
@@ -50,7 +53,10 @@ done
 median() { sort -n | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]; else print "-"}'; }
 printf '%-11s %14s %14s   (median of %d runs each, p50 / p99 ms)\n' place old new "$rounds"
 for place in $places; do
-  o50=$(cut -d' ' -f1 "$out/$place.old" | median) o99=$(cut -d' ' -f2 "$out/$place.old" | median)
+  o50=- o99=-
+  if [[ -s $out/$place.old ]]; then
+    o50=$(cut -d' ' -f1 "$out/$place.old" | median) o99=$(cut -d' ' -f2 "$out/$place.old" | median)
+  fi
   n50=$(cut -d' ' -f1 "$out/$place.new" | median) n99=$(cut -d' ' -f2 "$out/$place.new" | median)
   printf '%-11s %6s / %-6s %6s / %-6s\n' "$place" "$o50" "$o99" "$n50" "$n99"
 done

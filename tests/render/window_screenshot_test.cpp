@@ -161,7 +161,10 @@ TEST_F(WindowScreenshotTest, AScreenshotThatCannotBeWrittenIsAFailure) {
     const auto blocked = tmp.path() / "taken.png";
     std::filesystem::create_directories(blocked / "inside");
     GameRun r = runInWindow("--data-dir " + dataDir() + " --frames 3 --screenshot '" + blocked.string() + "'");
-    EXPECT_EQ(r.exitCode, 1) << r.out;
+    // The game's own failure is 1; on a loaded machine xvfb-run may end with
+    // its own (5: its temporary directory not cleaned up) after it. Either
+    // way the run must not pass as a success.
+    EXPECT_NE(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("could not write the screenshot"), std::string::npos) << r.out;
 }
 
