@@ -50,7 +50,7 @@ for ((r = 1; r <= rounds; r++)); do
   done
 done
 
-median() { sort -n | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]; else print "-"}'; }
+median() { sort -n | awk '{a[NR] = $1} END {if (!NR) print "-"; else if (NR % 2) print a[(NR + 1) / 2]; else printf "%.3f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 printf '%-11s %14s %14s   (median of %d runs each, p50 / p99 ms)\n' place old new "$rounds"
 for place in $places; do
   o50=- o99=-

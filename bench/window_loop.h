@@ -173,6 +173,7 @@ void timeWindowFrames(
     state.counters["ui_quads"] = st.uiQuads;
     state.counters["ui_sharp"] = st.uiQuadsSharp;
     state.counters["ui_opaque"] = st.uiQuadsOpaque;
+    state.counters["ui_flat"] = st.uiQuadsFlat;
     state.counters["view_w"] = st.viewWidth;
 }
 

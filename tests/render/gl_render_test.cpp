@@ -589,6 +589,93 @@ TEST_F(GlRenderTest, CanvasQuadsAreSampledNearestOnlyWhereSmoothingWouldMixAlike
     EXPECT_EQ(renderer_->stats().uiQuadsSharp, 0);
 }
 
+// Quads whose every reached texel is the same are drawn by a program that
+// writes only their colour (the texel multiplied in) once it is built; the
+// picture must be the one the texture look-up gives, whatever lies under
+// and over them, and the others keep their pictures.
+TEST_F(GlRenderTest, FlatCanvasQuadsLookTheSameWithoutTheirTexture) {
+    camera({0, 0, -3}, {0, 0, 0}).background = {0.2f, 0.4f, 0.6f, 1};
+    box({0, 0, 0}, unlit(solid(200, 120, 40, "orange box")));
+    auto framed = std::make_shared<Image>(8, 8, "framed");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = framed->pixel(x, y);
+            const bool middle = x >= 2 && x < 6 && y >= 2 && y < 6;
+            p[0] = middle ? 240 : uint8_t(20 * y);
+            p[1] = middle ? 200 : 90;
+            p[2] = middle ? 60 : uint8_t(30 * x);
+            p[3] = middle ? 180 : 255;
+        }
+    auto coverage = std::make_shared<Image>(8, 8, "coverage");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) coverage->pixel(x, y)[3] = x < 4 ? 128 : uint8_t(30 * y);
+    struct Case {
+        Texture texture;
+        bool alpha;
+        float u0, v0, u1, v1;
+        Color color;
+        bool flat;
+    };
+    const Case cases[] = {
+        {nullptr, false, 0, 0, 1, 1, {1, 0, 0, 0.5f}, true},                           // plain, see-through
+        {solid(30, 200, 90, "green"), false, 0, 0, 1, 1, {0.5f, 1, 1, 1}, true},       // one colour, tinted
+        {framed, false, 3 / 8.f, 3 / 8.f, 5 / 8.f, 5 / 8.f, {1, 1, 1, 1}, true},       // the middle's inside
+        {framed, false, 2 / 8.f, 2 / 8.f, 6 / 8.f, 6 / 8.f, {1, 1, 1, 1}, false},      // reaches the border
+        {framed, false, 3 / 8.f, 0, 5 / 8.f, 2 / 8.f, {1, 1, 1, 0.8f}, false},         // the border's rows differ
+        {coverage, true, 0.5f / 8, 0.5f / 8, 2.5f / 8, 7.5f / 8, {1, 1, 0, 1}, true},  // coverage, one alpha
+        {coverage, true, 5 / 8.f, 0, 7 / 8.f, 1, {1, 1, 1, 1}, false},                 // coverage, rows differ
+    };
+    UiDrawList ui;
+    const float w = float(kW) / std::size(cases);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        UiQuad q;
+        q.texture = c.texture;
+        q.alphaTexture = c.alpha;
+        q.x0 = i * w + 2, q.x1 = (i + 1) * w - 2, q.y0 = 10, q.y1 = float(kH) - 10;
+        q.u0 = c.u0, q.v0 = c.v0, q.u1 = c.u1, q.v1 = c.v1;
+        q.color = c.color;
+        ui.quads.push_back(q);
+        // Stacking across the two programs: a bar of the framed picture's
+        // border over each quad, and a flat one over that.
+        UiQuad bar = q;
+        bar.texture = framed, bar.alphaTexture = false;
+        bar.u0 = 0, bar.v0 = 0, bar.u1 = 1, bar.v1 = 1 / 8.f;
+        bar.y0 = 30, bar.y1 = 40, bar.color = {1, 1, 1, 1};
+        ui.quads.push_back(bar);
+        UiQuad dot = bar;
+        dot.texture = nullptr, dot.color = {0, 0, 1, 0.6f};
+        dot.x0 += 3, dot.x1 = dot.x0 + 4, dot.y0 = 33, dot.y1 = 37;
+        ui.quads.push_back(dot);
+    }
+    int flatCases = 0;
+    for (const Case& c : cases) flatCases += c.flat;
+
+    std::string why;
+    std::unique_ptr<GlRenderer> before = GlRenderer::create(ctx_->gles(), &why);
+    ASSERT_TRUE(before) << why;
+    while (renderer_->warmUpProgram()) {
+    }
+    for (float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE("render scale " + std::to_string(scale));
+        before->setRenderScale(scale);
+        renderer_->setRenderScale(scale);
+        before->drawFrame(fx_.engine->scenes(), kW, kH, &ui);
+        const Image want = before->readPixels(kW, kH);
+        EXPECT_EQ(before->stats().uiQuadsFlat, 0) << "not before its program is built";
+        const Image got = draw(&ui);
+        EXPECT_EQ(renderer_->stats().uiQuadsFlat, flatCases + int(std::size(cases)));
+        int worst = 0, differing = 0;
+        for (size_t k = 0; k < got.rgba.size(); ++k) {
+            const int d = std::abs(int(got.rgba[k]) - int(want.rgba[k]));
+            worst = std::max(worst, d);
+            differing += d > 0;
+        }
+        EXPECT_LE(worst, 1) << differing << " channels differ";
+    }
+    renderer_->setRenderScale(1);
+}
+
 // A window shows the frame before from the hook on: until then its
 // framebuffer must hold that frame untouched. Below full scale the hook
 // comes once the 3D view has been sent to its own target; at full scale

@@ -77,7 +77,7 @@ struct GlRenderer::Impl {
     // The lit shader in three builds: matte, glossy, and cut out (which
     // discards, and so must not slow down the others); the matte and cut-out
     // ones also with a texture array (static batches of many pictures).
-    Program lit, litPlain, litGloss, litGlossPlain, litCutout, litLayered, litCutoutLayered, sky, particle, ui,
+    Program lit, litPlain, litGloss, litGlossPlain, litCutout, litLayered, litCutoutLayered, sky, particle, ui, uiFlat,
         viewCopy;
     // How each is built. Only the canvas's program is built at once (every
     // screen draws it); the others on first use or in a quiet frame before
@@ -284,7 +284,7 @@ struct GlRenderer::Impl {
         if (uiSharpSampler) glDeleteSamplers(1, &uiSharpSampler);
         for (Program* p : litPrograms)
             if (p->id) glDeleteProgram(p->id);
-        for (Program* p : {&sky, &particle, &ui, &viewCopy})
+        for (Program* p : {&sky, &particle, &ui, &uiFlat, &viewCopy})
             if (p->id) glDeleteProgram(p->id);
         if (!queries.empty()) glDeleteQueries(static_cast<GLsizei>(queries.size()), queries.data());
     }
@@ -305,8 +305,10 @@ struct GlRenderer::Impl {
             {&litCutoutLayered, shaders::kLitVertex, shaders::kLitFragment,
              "#define CUTOUT 1\n#define GLOSS 1\n#define LAYERED 1\n"},
             {&particle, shaders::kParticleVertex, shaders::kParticleFragment, ""},
-            // Until it is built the view's copy goes through the canvas's program.
+            // Until they are built the view's copy and the canvas's flat
+            // quads go through the canvas's program.
             {&viewCopy, shaders::kUiVertex, shaders::kViewCopyFragment, ""},
+            {&uiFlat, shaders::kUiVertex, shaders::kUiFlatFragment, ""},
         };
         if (!buildProgram(ui, gles, shaders::kUiVertex, shaders::kUiFragment, err, "", programCache.get()))
             return false;
@@ -1016,7 +1018,9 @@ struct GlRenderer::Impl {
     struct Flatness {
         std::weak_ptr<Image> image;  // a new picture at the same address is not taken for it
         bool acrossColumns, acrossRows;
-        bool opaque;  // every texel of the part
+        bool opaque;   // every texel of the part
+        bool uniform;  // every texel of the part the same, as sampled
+        Color texel;   // then that texel, as sampled
     };
     std::map<std::tuple<const Image*, uint64_t, int, int, int, int>, Flatness> flatness;
 
@@ -1029,13 +1033,18 @@ struct GlRenderer::Impl {
             const uint8_t *a = t->pixel(xa, ya), *b = t->pixel(xb, yb);
             return alphaOnly ? a[3] == b[3] : std::memcmp(a, b, 4) == 0;
         };
-        Flatness f{t, true, true, true};
+        Flatness f{t, true, true, true, true, {}};
         for (int y = r0; y < r1; ++y)
             for (int x = c0; x < c1; ++x) {
                 f.acrossColumns = f.acrossColumns && same(x, y, c0, y);
                 f.acrossRows = f.acrossRows && same(x, y, x, r0);
+                f.uniform = f.uniform && same(x, y, c0, r0);
                 f.opaque = f.opaque && t->pixel(x, y)[3] == 255;
             }
+        // A coverage picture (glyphs) is sampled white with its alpha.
+        const uint8_t* first = t->pixel(c0, r0);
+        f.texel = alphaOnly ? Color{1, 1, 1, first[3] / 255.f}
+                            : Color{first[0] / 255.f, first[1] / 255.f, first[2] / 255.f, first[3] / 255.f};
         return flatness.insert_or_assign(key, f).first->second;
     }
 
@@ -1046,13 +1055,18 @@ struct GlRenderer::Impl {
     // that way (a plain quad's one white texel, the middle and edges of a
     // rounded box); a rounded box's corners drawn bigger are smoothed.
     // Opaque: a quad of full colour whose texels are all opaque needs no
-    // blending (the middle of a rounded box).
+    // blending (the middle of a rounded box). Flat: every texel the quad's
+    // sampling reaches is the same, so each of its pixels is that texel
+    // times the quad's colour (`flatColour`), and the texture need not be
+    // looked up at all (the middle of a rounded box, a plain quad).
     struct QuadLook {
         bool sharp, opaque;
+        bool flat = false;
+        Color flatColour{};
     };
     QuadLook lookOf(const UiQuad& q) {
         const bool fullColour = q.color.a >= 1;
-        if (!q.texture) return {true, fullColour};
+        if (!q.texture) return {true, fullColour, true, q.color};
         const Texture& t = q.texture;
         if (t->width <= 0 || t->height <= 0 || t->rgba.size() < size_t(t->width) * t->height * 4) return {false, false};
         const float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);
@@ -1073,7 +1087,9 @@ struct GlRenderer::Impl {
         reach(q.v0, q.v1, t->height, r0, r1);
         if (c1 <= c0 || r1 <= r0) return {false, false};
         const Flatness& f = flatnessOf(t, q.alphaTexture, c0, c1, r0, r1);
-        return {(texelsAcross || f.acrossColumns) && (texelsDown || f.acrossRows), fullColour && f.opaque};
+        const Color c{q.color.r * f.texel.r, q.color.g * f.texel.g, q.color.b * f.texel.b, q.color.a * f.texel.a};
+        return {(texelsAcross || f.acrossColumns) && (texelsDown || f.acrossRows), fullColour && f.opaque, f.uniform,
+                c};
     }
 
     // The canvas: one draw per run of quads that share a picture. A quad
@@ -1083,18 +1099,35 @@ struct GlRenderer::Impl {
     // quads (bars, backdrops, the middles of rounded boxes) go in runs of
     // their own, written without blending; quads that cannot be seen are not
     // sent. Quads whose picture comes out the same either way (lookOf) are
-    // sampled nearest, the rest smoothed.
+    // sampled nearest, the rest smoothed; flat ones go in runs of their own
+    // (whatever their picture) drawn by a program that only writes the
+    // colour, once it is built.
     //
     // In two steps: the runs are made and their vertices sent
     // (prepareUi), then drawn (drawPreparedUi). With the 3D view in a target
     // of its own the first step goes before the stretch, which has to wait
     // for the view to be drawn: this thread makes the canvas meanwhile.
     struct UiRun {
-        GLuint tex;
+        GLuint tex;  // none for flat quads
+        bool flat;
         bool sharp;
         bool blend;
         float x0, y0, x1, y1;  // the bounds of its quads
-        std::vector<const UiQuad*> quads;
+        struct Entry {
+            const UiQuad* quad;
+            Color color;  // of its pixels: a flat quad's own times its texel
+        };
+        std::vector<Entry> quads;
+        // Whether a quad overlaps one of its quads (their bounds first).
+        bool overlaps(const UiQuad& q) const {
+            auto meets = [&q](float ax0, float ay0, float ax1, float ay1) {
+                return q.x0 < ax1 && ax0 < q.x1 && q.y0 < ay1 && ay0 < q.y1;
+            };
+            if (!meets(x0, y0, x1, y1)) return false;
+            for (const Entry& e : quads)
+                if (meets(e.quad->x0, e.quad->y0, e.quad->x1, e.quad->y1)) return true;
+            return false;
+        }
     };
     std::vector<UiRun> uiRuns;
     void prepareUi(const UiDrawList& list) {
@@ -1102,44 +1135,48 @@ struct GlRenderer::Impl {
         std::vector<Run>& runs = uiRuns;
         runs.clear();
         const UiQuad* previous = nullptr;  // a text's glyphs come one after another
-        GLuint tex = 0;
+        GLuint picture = 0;
+        const bool flatReady = uiFlat.id != 0;
         for (const UiQuad& q : list.quads) {
             if (q.color.a <= 0 || q.x1 <= q.x0 || q.y1 <= q.y0) continue;
             if (!previous || previous->texture != q.texture || previous->alphaTexture != q.alphaTexture)
-                tex = cache.texture(q.texture, false, q.alphaTexture);
+                picture = cache.texture(q.texture, false, q.alphaTexture);
             previous = &q;
             const QuadLook look = lookOf(q);
-            const bool sharp = look.sharp, blend = !look.opaque;
+            const bool flat = flatReady && look.flat;
+            const GLuint tex = flat ? 0 : picture;
+            const bool sharp = flat || look.sharp, blend = !look.opaque;
+            stats->uiQuadsFlat += flat;
             stats->uiQuadsSharp += sharp;
             stats->uiQuadsOpaque += look.opaque;
             Run* into = nullptr;
             for (size_t i = runs.size(); i-- > 0;) {
                 Run& r = runs[i];
-                if (r.tex == tex && r.sharp == sharp && r.blend == blend) {
+                if (r.flat == flat && r.tex == tex && r.sharp == sharp && r.blend == blend) {
                     into = &r;
                     break;
                 }
-                if (q.x0 < r.x1 && r.x0 < q.x1 && q.y0 < r.y1 && r.y0 < q.y1) break;
+                if (r.overlaps(q)) break;
             }
-            if (!into) into = &runs.emplace_back(Run{tex, sharp, blend, q.x0, q.y0, q.x1, q.y1, {}});
+            if (!into) into = &runs.emplace_back(Run{tex, flat, sharp, blend, q.x0, q.y0, q.x1, q.y1, {}});
             into->x0 = std::min(into->x0, q.x0);
             into->y0 = std::min(into->y0, q.y0);
             into->x1 = std::max(into->x1, q.x1);
             into->y1 = std::max(into->y1, q.y1);
-            into->quads.push_back(&q);
+            into->quads.push_back({&q, flat ? look.flatColour : q.color});
         }
         std::vector<float>& v = uiVertices;
         v.clear();
         for (const Run& r : runs)
-            for (const UiQuad* q : r.quads) {
+            for (const Run::Entry& e : r.quads) {
+                const UiQuad* q = e.quad;
+                const Color& col = e.color;
                 // The canvas counts v downwards; textures are stored bottom-up.
                 const float u0 = q->u0, u1 = q->u1, v0 = 1 - q->v0, v1 = 1 - q->v1;
                 const float c[4][4] = {
                     {q->x0, q->y0, u0, v0}, {q->x1, q->y0, u1, v0}, {q->x1, q->y1, u1, v1}, {q->x0, q->y1, u0, v1}};
                 const int order[6] = {0, 1, 2, 0, 2, 3};
-                for (int k : order)
-                    v.insert(v.end(),
-                             {c[k][0], c[k][1], c[k][2], c[k][3], q->color.r, q->color.g, q->color.b, q->color.a});
+                for (int k : order) v.insert(v.end(), {c[k][0], c[k][1], c[k][2], c[k][3], col.r, col.g, col.b, col.a});
             }
         stats->uiQuads += static_cast<int>(list.quads.size());
         if (runs.empty()) return;
@@ -1153,16 +1190,26 @@ struct GlRenderer::Impl {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(ui.id);
-        glUniform2f(ui["uScreen"], static_cast<float>(w), static_cast<float>(h));
-        glUniform1i(ui["uTex"], 0);
         glBindVertexArray(uiVao);
         bool blending = false, sharpened = false;
         glBindSampler(0, uiSampler);
         glDisable(GL_BLEND);
+        const Program* current = nullptr;
+        bool screenSet[2] = {false, false};  // the canvas's program, the flat one
         GLint first = 0;
         for (const UiRun& r : runs) {
-            if (r.sharp != sharpened) {
+            const bool flat = r.flat;
+            Program& p = flat ? uiFlat : ui;
+            if (&p != current) {
+                current = &p;
+                glUseProgram(p.id);
+                if (!screenSet[flat]) {
+                    screenSet[flat] = true;
+                    glUniform2f(p["uScreen"], static_cast<float>(w), static_cast<float>(h));
+                    if (!flat) glUniform1i(p["uTex"], 0);
+                }
+            }
+            if (!flat && r.sharp != sharpened) {
                 sharpened = r.sharp;
                 glBindSampler(0, sharpened ? uiSharpSampler : uiSampler);
             }
@@ -1171,7 +1218,7 @@ struct GlRenderer::Impl {
                 if (blending) glEnable(GL_BLEND);
                 else glDisable(GL_BLEND);
             }
-            glBindTexture(GL_TEXTURE_2D, r.tex);
+            if (!flat) glBindTexture(GL_TEXTURE_2D, r.tex);
             const auto count = static_cast<GLsizei>(r.quads.size() * 6);
             glDrawArrays(GL_TRIANGLES, first, count);
             first += count;

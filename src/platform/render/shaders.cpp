@@ -218,6 +218,15 @@ void main() {
     fragColor = texture(uTex, vUv);
 }
 )";
+// A flat canvas quad (every texel it reaches the same): its colour, the
+// texel already multiplied in, with no texture to look up.
+const char* const kUiFlatFragment = UI_VARYINGS R"(
+flat in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
 #undef UI_VARYINGS
 
 }  // namespace mivrel::shaders

@@ -18,5 +18,6 @@ extern const char* const kParticleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 extern const char* const kViewCopyFragment;
+extern const char* const kUiFlatFragment;
 
 }  // namespace mivrel::shaders
