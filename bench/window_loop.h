@@ -174,6 +174,7 @@ void timeWindowFrames(
     state.counters["ui_sharp"] = st.uiQuadsSharp;
     state.counters["ui_opaque"] = st.uiQuadsOpaque;
     state.counters["ui_flat"] = st.uiQuadsFlat;
+    state.counters["kept"] = st.camerasKept;
     state.counters["view_w"] = st.viewWidth;
 }
 

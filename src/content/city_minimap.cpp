@@ -41,6 +41,9 @@ GameObject& areaCamera(Scene& s, const AreaLook& look) {
     cam.viewportW = kMapSide / 1280;
     cam.viewportH = kMapSide / 720;
     cam.background = {0.2f, 0.3f, 0.22f, 1};
+    // A new picture every other frame: at the map's scale the car moves
+    // a fifth of a pixel a frame at full speed.
+    cam.redrawEvery = 2;
     g.transform().setRotation(Quat::lookRotation({0, -1, 0}, {0, 0, 1}));
     g.addComponent<MinimapFollow>();
     return g;

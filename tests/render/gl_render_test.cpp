@@ -872,6 +872,66 @@ TEST_F(GlRenderTest, TheGroundAndTheViewUnderTheMinimapAreNotShadedTwice) {
     renderer_->setProbe({});
 }
 
+// A minimap that draws a new picture every other frame keeps its last one
+// in between, in the 3D view's own target, where the main camera under it
+// leaves its part alone (under a sky it clears only its depth). Drawn
+// straight into the window (full scale), once the target is made anew
+// (another render scale), or where the camera under it clears its colour
+// (no sky), it draws every frame.
+TEST_F(GlRenderTest, AMinimapKeepsItsPictureBetweenItsFramesOnlyWhereThePictureLasts) {
+    camera({0, 0, -3}, {0, 0, 0}).background = {0, 0, 1, 1};
+    GameObject& envObj = scene().createObject("env");
+    auto& env = envObj.addComponent<Environment>();
+    env.skyMaterial.mainTexture = solid(20, 20, 230, "sky");
+    env.sky = &env.skyMaterial;
+    // Right in front of the main camera, under the map's corner too.
+    MeshRenderer& wall = box({0, 0, -1.5f}, unlit(solid(255, 255, 255, "wall")));
+    wall.transform().setLocalScale({10, 10, 0.1f});
+    Camera& map = camera({500, 50, 0}, {90, 0, 0}, 1);
+    map.orthographic = true;
+    map.background = {0.1f, 0.9f, 0.1f, 1};
+    map.viewportX = 0.75f, map.viewportY = 0.5f, map.viewportW = 0.25f, map.viewportH = 0.5f;
+    map.redrawEvery = 2;
+    auto corner = [&](const Image& img) { return at(img, kW - 4, 4); };
+    auto middle = [&](const Image& img) { return at(img, kW / 4, kH / 2); };
+    struct Step {
+        float scale;
+        Color mapColour;  // its background from this frame on
+        bool kept;        // the picture before shows
+        bool sky = true;
+    };
+    const Step steps[] = {
+        {0.5f, {0.1f, 0.9f, 0.1f, 1}, false},  // drawn first
+        {0.5f, {0.9f, 0.1f, 0.1f, 1}, true},   // kept: still green
+        {0.5f, {0.9f, 0.1f, 0.1f, 1}, false},  // drawn again: red
+        {0.5f, {0.1f, 0.1f, 0.9f, 1}, true},   // kept: still red
+        {1.0f, {0.1f, 0.9f, 0.1f, 1}, false},  // in the window: every frame
+        {1.0f, {0.9f, 0.9f, 0.1f, 1}, false},
+        {0.5f, {0.1f, 0.9f, 0.9f, 1}, false},  // the target made anew
+        {0.5f, {0.9f, 0.1f, 0.1f, 1}, true},
+        {0.5f, {0.1f, 0.9f, 0.1f, 1}, false, false},  // no sky: the main camera clears its colour
+        {0.5f, {0.9f, 0.9f, 0.1f, 1}, false, false},
+    };
+    Rgb shown{};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& st = steps[i];
+        SCOPED_TRACE("frame " + std::to_string(i + 1));
+        env.sky = st.sky ? &env.skyMaterial : nullptr;
+        renderer_->setRenderScale(st.scale);
+        map.background = st.mapColour;
+        const Image img = draw();
+        const Rgb want =
+            st.kept ? shown
+                    : Rgb{uint8_t(std::lround(st.mapColour.r * 255)), uint8_t(std::lround(st.mapColour.g * 255)),
+                          uint8_t(std::lround(st.mapColour.b * 255))};
+        EXPECT_TRUE(looksLike(corner(img), want, 4));
+        EXPECT_TRUE(looksLike(middle(img), {255, 255, 255}, 4)) << "the main view under it is drawn every frame";
+        EXPECT_EQ(renderer_->stats().camerasKept, st.kept ? 1 : 0);
+        shown = corner(img);
+    }
+    renderer_->setRenderScale(1);
+}
+
 // Quads of one picture are drawn together where that cannot change the
 // picture: side by side, two pictures in turn take two draws; stacked, the
 // later quad must still cover the earlier ones.

@@ -237,6 +237,30 @@ struct GlRenderer::Impl {
     GLuint viewFbo = 0, viewColor = 0, viewDepth = 0;
     int viewW = 0, viewH = 0;
 
+    // Cameras over the main one whose last picture is still in the view's
+    // target (Camera::redrawEvery): where and when each was drawn.
+    struct KeptPicture {
+        int x, y, w, h;
+        uint64_t generation;  // of the view's target
+        uint64_t frame;
+    };
+    std::map<const Camera*, KeptPicture> kept;
+    uint64_t viewGeneration = 0;
+    // Whether camera `cam`, drawn at `v` into the view's target, may keep
+    // its picture this frame; notes the frame when it must draw.
+    bool keepsPicture(const Camera& cam, int x, int y, int w, int h) {
+        auto it = kept.find(&cam);
+        if (it != kept.end()) {
+            const KeptPicture& k = it->second;
+            if (k.x == x && k.y == y && k.w == w && k.h == h && k.generation == viewGeneration &&
+                frame - k.frame < static_cast<uint64_t>(cam.redrawEvery))
+                return true;
+        }
+        if (kept.size() > 16) kept.clear();
+        kept[&cam] = {x, y, w, h, viewGeneration, frame};
+        return false;
+    }
+
     void ensureViewTarget(int w, int h) {
         if (viewFbo && viewW == w && viewH == h) {
             // Bound every frame: drawn into the window's framebuffer instead,
@@ -263,6 +287,7 @@ struct GlRenderer::Impl {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, viewDepth);
         viewW = w;
         viewH = h;
+        ++viewGeneration;  // its pixels are gone
     }
 
     GLuint texture(const Texture& t) { return cache.texture(t); }
@@ -1307,12 +1332,32 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, vw, vh);
     glDepthMask(GL_TRUE);
-    if (cams.empty() || cams.front()->viewportW < 0.999f || cams.front()->viewportH < 0.999f) {
+    const bool wholeCleared = cams.empty() || cams.front()->viewportW < 0.999f || cams.front()->viewportH < 0.999f;
+    if (wholeCleared) {
         glClearColor(0.05f, 0.05f, 0.07f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (size_t i = 0; i < cams.size(); ++i)
-        im.drawCamera(*cams[i], vw, vh, light, dynamics, std::span<Camera* const>(cams).subspan(i + 1));
+    for (size_t i = 0; i < cams.size(); ++i) {
+        const Camera& c = *cams[i];
+        // A camera over the main one may keep its last picture: in the
+        // view's own target nothing else paints there (the cameras under
+        // it leave its part alone, maskLaterViewports, and clear only
+        // their depth where a sky covers what they leave) and the target
+        // outlives the frame; the window's back buffer does not.
+        bool underLeaveIt = light.sky != nullptr;
+        for (size_t j = 0; j < i; ++j) underLeaveIt = underLeaveIt && !cams[j]->orthographic;
+        if (i > 0 && c.redrawEvery > 1 && scaled && !wholeCleared && underLeaveIt && !im.probe.countFragments) {
+            const int x = static_cast<int>(std::lround(c.viewportX * vw)),
+                      y = static_cast<int>(std::lround(c.viewportY * vh)),
+                      cw = std::max(1, static_cast<int>(std::lround(c.viewportW * vw))),
+                      ch = std::max(1, static_cast<int>(std::lround(c.viewportH * vh)));
+            if (im.keepsPicture(c, x, y, cw, ch)) {
+                ++stats_.camerasKept;
+                continue;
+            }
+        }
+        im.drawCamera(c, vw, vh, light, dynamics, std::span<Camera* const>(cams).subspan(i + 1));
+    }
     stats_.cameras = static_cast<int>(cams.size());
     im.probeCollect();
     glFlush();  // the 3D view goes on being drawn while the canvas is sent

@@ -130,6 +130,7 @@ public:
         int uiQuads = 0;
         int uiQuadsSharp = 0;                  // of those drawn, sampled nearest (the same picture as smoothed)
         int uiQuadsOpaque = 0;                 // of those drawn, written without blending
+        int camerasKept = 0;                   // cameras that kept their last picture (Camera::redrawEvery)
         int uiQuadsFlat = 0;                   // of those drawn, one colour: written without a texture look-up
         int texturesUploaded = 0;              // this frame
         int meshesUploaded = 0;                // this frame

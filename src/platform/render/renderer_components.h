@@ -91,6 +91,11 @@ public:
     bool orthographic = false;
     float orthographicSize = 50;  // half height in metres, for minimaps
     uint32_t cullingMask = ~0u;   // the renderer layers drawn (bit n: layer n)
+    // A camera drawn over another one (a minimap) may keep its picture for
+    // this many frames, drawing a new one every so many: the renderer
+    // keeps it where it can (in the 3D view's own target, untouched by the
+    // cameras under it), and draws every frame where it cannot. 1: every frame.
+    int redrawEvery = 1;
 
     ~Camera() override;
     void onAttached() override;
