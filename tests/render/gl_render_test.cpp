@@ -1153,6 +1153,22 @@ TEST(GlesRenderTest, TheRendererBuildsAndDrawsOnGles3) {
     EXPECT_NEAR(onMap[0], 30, 10);
     EXPECT_NEAR(onMap[1], 200, 10);
     EXPECT_NEAR(onMap[2], 40, 10);
+
+    // Every other program builds here too: a flat canvas quad is drawn by
+    // its own once the quiet frames have built them all.
+    while (renderer->warmUpProgram()) {
+    }
+    UiDrawList ui;
+    UiQuad q;
+    q.x0 = 0, q.y0 = 0, q.x1 = 20, q.y1 = 20;
+    q.color = {1, 0, 0, 1};
+    ui.quads.push_back(q);
+    renderer->drawFrame(fx.engine->scenes(), kW, kH, &ui);
+    EXPECT_EQ(renderer->stats().uiQuadsFlat, 1);
+    const Image withCanvas = renderer->readPixels(kW, kH);
+    const uint8_t* c = withCanvas.pixel(10, 10);
+    EXPECT_NEAR(c[0], 255, 3);
+    EXPECT_NEAR(c[1], 0, 3);
     fx.engine->scenes().unloadAll();
 }
 
