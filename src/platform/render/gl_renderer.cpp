@@ -246,7 +246,7 @@ struct GlRenderer::Impl {
     };
     std::map<const Camera*, KeptPicture> kept;
     uint64_t viewGeneration = 0;
-    // Whether camera `cam`, drawn at `v` into the view's target, may keep
+    // Whether camera `cam`, drawn at x, y, w, h of the view's target, may keep
     // its picture this frame; notes the frame when it must draw.
     bool keepsPicture(const Camera& cam, int x, int y, int w, int h) {
         auto it = kept.find(&cam);
