@@ -239,25 +239,35 @@ struct GlRenderer::Impl {
 
     // Cameras over the main one whose last picture is still in the view's
     // target (Camera::redrawEvery): where and when each was drawn.
-    struct KeptPicture {
+    // A camera's part of a target of w x h pixels.
+    struct PixelRect {
         int x, y, w, h;
+        bool operator==(const PixelRect&) const = default;
+    };
+    static PixelRect viewportPixels(const Camera& cam, int w, int h) {
+        return {static_cast<int>(std::lround(cam.viewportX * w)), static_cast<int>(std::lround(cam.viewportY * h)),
+                std::max(1, static_cast<int>(std::lround(cam.viewportW * w))),
+                std::max(1, static_cast<int>(std::lround(cam.viewportH * h)))};
+    }
+    struct KeptPicture {
+        PixelRect at;
         uint64_t generation;  // of the view's target
         uint64_t frame;
     };
     std::map<const Camera*, KeptPicture> kept;
     uint64_t viewGeneration = 0;
-    // Whether camera `cam`, drawn at x, y, w, h of the view's target, may keep
-    // its picture this frame; notes the frame when it must draw.
-    bool keepsPicture(const Camera& cam, int x, int y, int w, int h) {
+    // Whether camera `cam`, drawn at `at` of the view's target, may keep its
+    // picture this frame; notes the frame when it must draw.
+    bool keepsPicture(const Camera& cam, PixelRect at) {
         auto it = kept.find(&cam);
         if (it != kept.end()) {
             const KeptPicture& k = it->second;
-            if (k.x == x && k.y == y && k.w == w && k.h == h && k.generation == viewGeneration &&
+            if (k.at == at && k.generation == viewGeneration &&
                 frame - k.frame < static_cast<uint64_t>(cam.redrawEvery))
                 return true;
         }
         if (kept.size() > 16) kept.clear();
-        kept[&cam] = {x, y, w, h, viewGeneration, frame};
+        kept[&cam] = {at, viewGeneration, frame};
         return false;
     }
 
@@ -569,10 +579,8 @@ struct GlRenderer::Impl {
     // the sky covers every pixel left).
     CameraView setViewportAndClear(const Camera& cam, int w, int h, const Lighting& light) {
         CameraView v;
-        v.x = static_cast<int>(std::lround(cam.viewportX * w));
-        v.y = static_cast<int>(std::lround(cam.viewportY * h));
-        v.w = std::max(1, static_cast<int>(std::lround(cam.viewportW * w)));
-        v.h = std::max(1, static_cast<int>(std::lround(cam.viewportH * h)));
+        const PixelRect at = viewportPixels(cam, w, h);
+        v.x = at.x, v.y = at.y, v.w = at.w, v.h = at.h;
         glViewport(v.x, v.y, v.w, v.h);
         glEnable(GL_SCISSOR_TEST);
         glScissor(v.x, v.y, v.w, v.h);
@@ -1337,24 +1345,20 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
         glClearColor(0.05f, 0.05f, 0.07f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    // A camera over the main one may keep its last picture: in the view's
+    // own target nothing else paints there (the cameras under it leave its
+    // part alone, maskLaterViewports, and clear only their depth where a
+    // sky covers what they leave) and the target outlives the frame; the
+    // window's back buffer does not.
+    bool underLeaveIt = light.sky != nullptr;
     for (size_t i = 0; i < cams.size(); ++i) {
         const Camera& c = *cams[i];
-        // A camera over the main one may keep its last picture: in the
-        // view's own target nothing else paints there (the cameras under
-        // it leave its part alone, maskLaterViewports, and clear only
-        // their depth where a sky covers what they leave) and the target
-        // outlives the frame; the window's back buffer does not.
-        bool underLeaveIt = light.sky != nullptr;
-        for (size_t j = 0; j < i; ++j) underLeaveIt = underLeaveIt && !cams[j]->orthographic;
-        if (i > 0 && c.redrawEvery > 1 && scaled && !wholeCleared && underLeaveIt && !im.probe.countFragments) {
-            const int x = static_cast<int>(std::lround(c.viewportX * vw)),
-                      y = static_cast<int>(std::lround(c.viewportY * vh)),
-                      cw = std::max(1, static_cast<int>(std::lround(c.viewportW * vw))),
-                      ch = std::max(1, static_cast<int>(std::lround(c.viewportH * vh)));
-            if (im.keepsPicture(c, x, y, cw, ch)) {
-                ++stats_.camerasKept;
-                continue;
-            }
+        const bool leftAlone = underLeaveIt;
+        underLeaveIt = underLeaveIt && !c.orthographic;
+        if (i > 0 && c.redrawEvery > 1 && scaled && !wholeCleared && leftAlone && !im.probe.countFragments &&
+            im.keepsPicture(c, Impl::viewportPixels(c, vw, vh))) {
+            ++stats_.camerasKept;
+            continue;
         }
         im.drawCamera(c, vw, vh, light, dynamics, std::span<Camera* const>(cams).subspan(i + 1));
     }
