@@ -750,6 +750,52 @@ TEST_F(GlRenderTest, TheFrameBeforeIsUntouchedUntilTheHookRuns) {
     renderer_->setSchedule({});
 }
 
+// The window is opened without a depth buffer. Drawn into a target like it,
+// the frame is the one drawn into a target with depth, at every scale: the
+// near box hides the far one (opaque things go near to far, so drawn
+// straight into such a target the far box would paint over the near one),
+// and the canvas goes over the view.
+TEST_F(GlRenderTest, ATargetWithoutDepthShowsTheSameFrameAsOneWithDepth) {
+    camera({0, 0, -5}, {0, 0, 0}).background = {0, 0, 1, 1};
+    box({0, 0, 0}, unlit(solid(0, 255, 0, "near")));
+    box({0, 0, 3}, unlit(solid(255, 0, 0, "far"))).transform().setLocalScale({4, 4, 1});
+    UiDrawList ui;
+    UiQuad bar;
+    bar.x0 = 4, bar.y0 = 4, bar.x1 = 20, bar.y1 = 12;
+    bar.color = {1, 1, 1, 1};
+    ui.quads.push_back(bar);
+    GLint withDepth = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &withDepth);
+    GLuint fbo = 0, colour = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    for (float scale : {1.0f, 0.5f, 0.6f}) {
+        SCOPED_TRACE(scale);
+        renderer_->setRenderScale(scale);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(withDepth));
+        const Image want = draw(&ui);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        const Image got = draw(&ui);
+        EXPECT_EQ(renderer_->stats().viewWidth, scale < 1 ? std::lround(kW * scale) : kW);
+        EXPECT_TRUE(looksLike(at(got, kW / 2, kH / 2), {0, 255, 0}, 2)) << "the near box in front";
+        EXPECT_TRUE(looksLike(at(got, kW / 2 - 14, kH / 2), {255, 0, 0}, 2)) << "the far box around it";
+        EXPECT_TRUE(looksLike(at(got, 10, 8), {255, 255, 255}, 2)) << "the canvas over the view";
+        int differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) differ += !near(at(got, x, y), at(want, x, y), 0);
+        EXPECT_EQ(differ, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(withDepth));
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour);
+    renderer_->setRenderScale(1);
+}
+
 // The scaled view is stretched over the frame it is drawn for, also when
 // the window's size changes between frames.
 TEST_F(GlRenderTest, TheStretchedViewFillsTheFrameAfterAResize) {

@@ -214,7 +214,11 @@ std::unique_ptr<WindowApp> WindowApp::open(const std::string& title, int width, 
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, im.gles ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        // No depth or stencil buffer: the 3D view has its own target with
+        // depth (GlRenderer), and the software rasteriser copies it onto a
+        // window without one on its fast path, several times faster.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         if (im.window) SDL_DestroyWindow(im.window);
         im.window =
             SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);

@@ -284,7 +284,14 @@ struct GlRenderer::Impl {
             glGenRenderbuffers(1, &viewDepth);
         }
         glBindTexture(GL_TEXTURE_2D, viewColor);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // On desktop GL its texels are kept in the window's own byte order
+        // (blue, green, red, alpha): the unsized format with that data is
+        // stored so, where GL_RGBA8 is stored red first whatever the data,
+        // and the software rasteriser copies only such a texture onto the
+        // window on its fast path (kViewCopyVertex). GLES 3.0 has no such
+        // format without an extension.
+        if (gles) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -298,6 +305,27 @@ struct GlRenderer::Impl {
         viewW = w;
         viewH = h;
         ++viewGeneration;  // its pixels are gone
+    }
+
+    // Whether the framebuffer bound for drawing has a depth buffer. The
+    // window is opened without one (WindowApp::open): the software
+    // rasteriser copies a picture onto a target on its fast path only where
+    // it has none. There the 3D view goes into its own target at full scale
+    // too, and is copied over texel for texel.
+    static bool drawTargetHasDepth() {
+        GLint fb = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fb);
+        GLint type = GL_NONE;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, fb ? GL_DEPTH_ATTACHMENT : GL_DEPTH,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        return type != GL_NONE;
+    }
+    // Whether the 3D view is drawn into its own target (and then copied or
+    // stretched over the frame's target, bound now), and at what size.
+    bool viewInOwnTarget() const { return renderScale < 0.999f || !drawTargetHasDepth(); }
+    ViewSize viewSizeIn(bool ownTarget, int w, int h) const {
+        if (renderScale < 0.999f) return viewSize(w, h);
+        return {w, h, ownTarget, w, h};  // in its own target copied texel for texel
     }
 
     GLuint texture(const Texture& t) { return cache.texture(t); }
@@ -342,7 +370,7 @@ struct GlRenderer::Impl {
             {&particle, shaders::kParticleVertex, shaders::kParticleFragment, ""},
             // Until they are built the view's copy and the canvas's flat
             // quads go through the canvas's program.
-            {&viewCopy, shaders::kUiVertex, shaders::kViewCopyFragment, ""},
+            {&viewCopy, shaders::kViewCopyVertex, shaders::kViewCopyFragment, ""},
             {&uiFlat, shaders::kUiVertex, shaders::kUiFlatFragment, ""},
         };
         if (!buildProgram(ui, gles, shaders::kUiVertex, shaders::kUiFragment, err, "", programCache.get()))
@@ -940,10 +968,11 @@ struct GlRenderer::Impl {
         if (!scene) return;
         GLint target = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-        const ViewSize view = renderScale < 0.999f ? viewSize(w, h) : ViewSize{w, h, false, w, h};
+        const bool ownTarget = viewInOwnTarget();
+        const ViewSize view = viewSizeIn(ownTarget, w, h);
         const int vw = view.w, vh = view.h;
-        // Where the 3D view will be drawn: its own target below full scale.
-        if (renderScale < 0.999f) ensureViewTarget(vw, vh);
+        // Where the 3D view will be drawn.
+        if (ownTarget) ensureViewTarget(vw, vh);
         glViewport(0, 0, vw, vh);
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, 1, 1);
@@ -1295,10 +1324,13 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
         if (c->enabled && isLive(*c)) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     // The 3D view at the render scale; the canvas over it at full size.
-    const bool scaled = im.renderScale < 0.999f && !cams.empty();
+    // The 3D view in its own target at the render scale (or at full scale,
+    // where the frame's target has no depth buffer); the canvas over it at
+    // full size.
+    const bool ownTarget = !cams.empty() && im.viewInOwnTarget();
     // Drawn straight into the target, the view must wait for the frame
     // before to be done with it.
-    const bool showFirst = !scaled || im.schedule.showBeforeView;
+    const bool showFirst = !ownTarget || im.schedule.showBeforeView;
     if (showFirst && beforeTarget) beforeTarget();
 
     if (im.frame % 120 == 0) {
@@ -1330,9 +1362,9 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
 
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    const Impl::ViewSize view = scaled ? im.viewSize(w, h) : Impl::ViewSize{w, h, false, w, h};
+    const Impl::ViewSize view = im.viewSizeIn(ownTarget, w, h);
     const int vw = view.w, vh = view.h;
-    if (scaled) im.ensureViewTarget(vw, vh);  // binds it
+    if (ownTarget) im.ensureViewTarget(vw, vh);  // binds it
     stats_.viewWidth = vw;
     stats_.viewHeight = vh;
     stats_.viewSharp = view.sharp;
@@ -1355,7 +1387,7 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
         const Camera& c = *cams[i];
         const bool leftAlone = underLeaveIt;
         underLeaveIt = underLeaveIt && !c.orthographic;
-        if (i > 0 && c.redrawEvery > 1 && scaled && !wholeCleared && leftAlone && !im.probe.countFragments &&
+        if (i > 0 && c.redrawEvery > 1 && ownTarget && !wholeCleared && leftAlone && !im.probe.countFragments &&
             im.keepsPicture(c, Impl::viewportPixels(c, vw, vh))) {
             ++stats_.camerasKept;
             continue;
@@ -1366,7 +1398,7 @@ void GlRenderer::drawFrame(SceneManager& scenes, int w, int h, const UiDrawList*
     im.probeCollect();
     glFlush();  // the 3D view goes on being drawn while the canvas is sent
     im.uiRuns.clear();
-    if (scaled) {
+    if (ownTarget) {
         if (!showFirst && beforeTarget) beforeTarget();
         // The frame before is done with the canvas's vertices now.
         if (ui) im.prepareUi(*ui);

@@ -172,13 +172,16 @@ void main() {
 }
 )";
 
-// Canvas quads in window pixels, top-left origin, and the 3D view's copy
-// onto the window: one texture look-up times the quad's colour. Glyph
-// atlases go up white with the coverage in alpha, so text needs nothing else.
-// Flat on the screen, the quads' texture coordinates are interpolated
-// without the perspective divide where the language has the word (GLES 3.0
-// has not); a quad has one colour, taken from its last vertex, not
-// interpolated at all.
+// Canvas quads in window pixels, top-left origin: one texture look-up times
+// the quad's colour. Glyph atlases go up white with the coverage in alpha, so
+// text needs nothing else. Flat on the screen, the quads' texture
+// coordinates are interpolated without the perspective divide where the
+// language has the word (GLES 3.0 has not). A quad's four corners carry the
+// same colour; it is interpolated all the same, not taken flat from one
+// vertex: the software rasteriser takes two triangles as one screen-aligned
+// rectangle only when no input is flat, and a tile of the window whose every
+// draw is such a rectangle is drawn on its fast path (the view's copy under
+// the canvas included).
 #define UI_VARYINGS                         \
     "#ifdef GL_ES\n"                        \
     "#define SCREEN_LINEAR\n"               \
@@ -191,7 +194,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
 SCREEN_LINEAR out vec2 vUv;
-flat out vec4 vColor;
+out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -201,17 +204,31 @@ void main() {
 
 const char* const kUiFragment = UI_VARYINGS R"(
 SCREEN_LINEAR in vec2 vUv;
-flat in vec4 vColor;
+in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
     fragColor = texture(uTex, vUv) * vColor;
 }
 )";
-// The 3D view's copy onto the window alone: its texture as it is, without
-// the canvas's colour to interpolate and multiply (the same vertex shader).
-const char* const kViewCopyFragment = UI_VARYINGS R"(
-SCREEN_LINEAR in vec2 vUv;
+// The 3D view's target copied onto the window: its texture alone. The
+// coordinate is interpolated the plain way (w is 1 at every corner, so the
+// numbers are the same): the software rasteriser runs a texture-only copy of
+// a screen-aligned rectangle as a row copy (a memcpy at full size, a
+// stepping fetch when stretched) only for such a coordinate, from a
+// B8G8R8A8 texture (ensureViewTarget) into a window without a depth buffer.
+const char* const kViewCopyVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+const char* const kViewCopyFragment = R"(
+in vec2 vUv;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
@@ -220,8 +237,8 @@ void main() {
 )";
 // A flat canvas quad (every texel it reaches the same): its colour, the
 // texel already multiplied in, with no texture to look up.
-const char* const kUiFlatFragment = UI_VARYINGS R"(
-flat in vec4 vColor;
+const char* const kUiFlatFragment = R"(
+in vec4 vColor;
 out vec4 fragColor;
 void main() {
     fragColor = vColor;

@@ -17,6 +17,7 @@ extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+extern const char* const kViewCopyVertex;
 extern const char* const kViewCopyFragment;
 extern const char* const kUiFlatFragment;
 
