@@ -5,8 +5,8 @@
 //               pixels a 3x3 square; 250 m draw distance, no particles
 //   1 "medium"  3D view at half size, each pixel a sharp 2x2 square; 400 m,
 //               particles
-//   2 "high"    3D view at full size, drawn straight into the window, as far
-//               as the fog lets one see
+//   2 "high"    3D view at full size (in its own target, copied texel for
+//               texel onto the window), as far as the fog lets one see
 //
 // The canvas (texts, buttons) is always drawn at the window's full size;
 // only the 3D view is drawn smaller and scaled up. At a whole fraction of
