@@ -750,11 +750,14 @@ TEST_F(GlRenderTest, TheFrameBeforeIsUntouchedUntilTheHookRuns) {
     renderer_->setSchedule({});
 }
 
-// The window is opened without a depth buffer. Drawn into a target like it,
-// the frame is the one drawn into a target with depth, at every scale: the
-// near box hides the far one (opaque things go near to far, so drawn
-// straight into such a target the far box would paint over the near one),
-// and the canvas goes over the view.
+// The window is opened without a depth buffer, its pixels blue first.
+// Drawn into a target like it, the frame is the one drawn into a target with
+// depth, at every scale: the near box hides the far one (opaque things go
+// near to far, so drawn straight into such a target the far box would paint
+// over the near one), and the canvas goes over the view, its pictures too.
+// The software rasteriser draws such a target's tiles on its fast path
+// where it can (the view's copy, one-colour quads), which must draw them the
+// same.
 TEST_F(GlRenderTest, ATargetWithoutDepthShowsTheSameFrameAsOneWithDepth) {
     camera({0, 0, -5}, {0, 0, 0}).background = {0, 0, 1, 1};
     box({0, 0, 0}, unlit(solid(0, 255, 0, "near")));
@@ -764,15 +767,21 @@ TEST_F(GlRenderTest, ATargetWithoutDepthShowsTheSameFrameAsOneWithDepth) {
     bar.x0 = 4, bar.y0 = 4, bar.x1 = 20, bar.y1 = 12;
     bar.color = {1, 1, 1, 1};
     ui.quads.push_back(bar);
+    UiQuad picture = bar;  // a picture at its own size, tinted
+    picture.texture = solid(255, 255, 0, "yellow");
+    picture.x0 = 128, picture.y0 = 64, picture.x1 = 132, picture.y1 = 68;
+    picture.color = {1, 0.5f, 1, 1};
+    ui.quads.push_back(picture);
     GLint withDepth = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &withDepth);
     GLuint fbo = 0, colour = 0;
     glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    if (ctx_->gles()) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kW, kH, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     for (float scale : {1.0f, 0.5f, 0.6f}) {
         SCOPED_TRACE(scale);
@@ -785,14 +794,16 @@ TEST_F(GlRenderTest, ATargetWithoutDepthShowsTheSameFrameAsOneWithDepth) {
         EXPECT_TRUE(looksLike(at(got, kW / 2, kH / 2), {0, 255, 0}, 2)) << "the near box in front";
         EXPECT_TRUE(looksLike(at(got, kW / 2 - 14, kH / 2), {255, 0, 0}, 2)) << "the far box around it";
         EXPECT_TRUE(looksLike(at(got, 10, 8), {255, 255, 255}, 2)) << "the canvas over the view";
+        EXPECT_TRUE(looksLike(at(got, 130, 66), {255, 128, 0}, 2)) << "a canvas picture over the view";
+        // The fast path blends in 8 bits: a level apart at most.
         int differ = 0;
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) differ += !near(at(got, x, y), at(want, x, y), 0);
+            for (int x = 0; x < kW; ++x) differ += !near(at(got, x, y), at(want, x, y), 2);
         EXPECT_EQ(differ, 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(withDepth));
     glDeleteFramebuffers(1, &fbo);
-    glDeleteRenderbuffers(1, &colour);
+    glDeleteTextures(1, &colour);
     renderer_->setRenderScale(1);
 }
 
