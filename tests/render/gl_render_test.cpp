@@ -772,6 +772,20 @@ TEST_F(GlRenderTest, ATargetWithoutDepthShowsTheSameFrameAsOneWithDepth) {
     picture.x0 = 128, picture.y0 = 64, picture.x1 = 132, picture.y1 = 68;
     picture.color = {1, 0.5f, 1, 1};
     ui.quads.push_back(picture);
+    UiQuad white = picture;  // and as it is, half see-through
+    white.texture = solid(0, 255, 255, "cyan");
+    white.x0 = 136, white.x1 = 144;
+    white.color = {1, 1, 1, 1};
+    auto glyph = std::make_shared<Image>(4, 4, "coverage");  // white where covered, whatever its colour
+    for (size_t i = 0; i < glyph->rgba.size(); i += 4)
+        glyph->rgba[i] = 40, glyph->rgba[i + 1] = 0, glyph->rgba[i + 2] = 90, glyph->rgba[i + 3] = 255;
+    UiQuad text = white;
+    text.texture = glyph;
+    text.alphaTexture = true;
+    text.x0 = 148, text.x1 = 152;
+    text.color = {1, 1, 1, 0.5f};
+    ui.quads.push_back(white);
+    ui.quads.push_back(text);
     GLint withDepth = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &withDepth);
     GLuint fbo = 0, colour = 0;
@@ -783,23 +797,32 @@ TEST_F(GlRenderTest, ATargetWithoutDepthShowsTheSameFrameAsOneWithDepth) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    for (float scale : {1.0f, 0.5f, 0.6f}) {
-        SCOPED_TRACE(scale);
-        renderer_->setRenderScale(scale);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(withDepth));
-        const Image want = draw(&ui);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        const Image got = draw(&ui);
-        EXPECT_EQ(renderer_->stats().viewWidth, scale < 1 ? std::lround(kW * scale) : kW);
-        EXPECT_TRUE(looksLike(at(got, kW / 2, kH / 2), {0, 255, 0}, 2)) << "the near box in front";
-        EXPECT_TRUE(looksLike(at(got, kW / 2 - 14, kH / 2), {255, 0, 0}, 2)) << "the far box around it";
-        EXPECT_TRUE(looksLike(at(got, 10, 8), {255, 255, 255}, 2)) << "the canvas over the view";
-        EXPECT_TRUE(looksLike(at(got, 130, 66), {255, 128, 0}, 2)) << "a canvas picture over the view";
-        // The fast path blends in 8 bits: a level apart at most.
-        int differ = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) differ += !near(at(got, x, y), at(want, x, y), 2);
-        EXPECT_EQ(differ, 0);
+    // Through the canvas's program first, then with the view's own copy
+    // program built (the window builds it in a quiet frame).
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            while (renderer_->warmUpProgram()) {
+            }
+        for (float scale : {1.0f, 0.5f, 0.6f}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << " pass " << pass);
+            renderer_->setRenderScale(scale);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(withDepth));
+            const Image want = draw(&ui);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            const Image got = draw(&ui);
+            EXPECT_EQ(renderer_->stats().viewWidth, scale < 1 ? std::lround(kW * scale) : kW);
+            EXPECT_TRUE(looksLike(at(got, kW / 2, kH / 2), {0, 255, 0}, 2)) << "the near box in front";
+            EXPECT_TRUE(looksLike(at(got, kW / 2 - 14, kH / 2), {255, 0, 0}, 2)) << "the far box around it";
+            EXPECT_TRUE(looksLike(at(got, 10, 8), {255, 255, 255}, 2)) << "the canvas over the view";
+            EXPECT_TRUE(looksLike(at(got, 130, 66), {255, 128, 0}, 2)) << "a tinted canvas picture";
+            EXPECT_TRUE(looksLike(at(got, 140, 66), {0, 255, 255}, 2)) << "a canvas picture as it is";
+            EXPECT_TRUE(looksLike(at(got, 150, 66), {128, 128, 255}, 3)) << "white text, half see-through";
+            // The fast path blends in 8 bits: a level apart at most.
+            int differ = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) differ += !near(at(got, x, y), at(want, x, y), 2);
+            EXPECT_EQ(differ, 0);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(withDepth));
     glDeleteFramebuffers(1, &fbo);

@@ -1172,6 +1172,7 @@ struct GlRenderer::Impl {
     struct UiRun {
         GLuint tex;  // none for flat quads
         bool flat;
+        bool white;  // its quads' colour white: the picture alone, by the view's copy program
         bool sharp;
         bool blend;
         float x0, y0, x1, y1;  // the bounds of its quads
@@ -1198,7 +1199,7 @@ struct GlRenderer::Impl {
         runs.clear();
         const UiQuad* previous = nullptr;  // a text's glyphs come one after another
         GLuint picture = 0;
-        const bool flatReady = uiFlat.id != 0;
+        const bool flatReady = uiFlat.id != 0, copyReady = viewCopy.id != 0;
         for (const UiQuad& q : list.quads) {
             if (q.color.a <= 0 || q.x1 <= q.x0 || q.y1 <= q.y0) continue;
             if (!previous || previous->texture != q.texture || previous->alphaTexture != q.alphaTexture)
@@ -1208,19 +1209,23 @@ struct GlRenderer::Impl {
             const bool flat = flatReady && look.flat;
             const GLuint tex = flat ? 0 : picture;
             const bool sharp = flat || look.sharp, blend = !look.opaque;
+            // The rasteriser's fast path draws a picture times a colour wrong
+            // (kUiVertex), but a picture alone right, and most text is white.
+            const bool white =
+                !flat && copyReady && q.color.r == 1 && q.color.g == 1 && q.color.b == 1 && q.color.a == 1;
             stats->uiQuadsFlat += flat;
             stats->uiQuadsSharp += sharp;
             stats->uiQuadsOpaque += look.opaque;
             Run* into = nullptr;
             for (size_t i = runs.size(); i-- > 0;) {
                 Run& r = runs[i];
-                if (r.flat == flat && r.tex == tex && r.sharp == sharp && r.blend == blend) {
+                if (r.flat == flat && r.white == white && r.tex == tex && r.sharp == sharp && r.blend == blend) {
                     into = &r;
                     break;
                 }
                 if (r.overlaps(q)) break;
             }
-            if (!into) into = &runs.emplace_back(Run{tex, flat, sharp, blend, q.x0, q.y0, q.x1, q.y1, {}});
+            if (!into) into = &runs.emplace_back(Run{tex, flat, white, sharp, blend, q.x0, q.y0, q.x1, q.y1, {}});
             into->x0 = std::min(into->x0, q.x0);
             into->y0 = std::min(into->y0, q.y0);
             into->x1 = std::max(into->x1, q.x1);
@@ -1257,16 +1262,17 @@ struct GlRenderer::Impl {
         glBindSampler(0, uiSampler);
         glDisable(GL_BLEND);
         const Program* current = nullptr;
-        bool screenSet[2] = {false, false};  // the canvas's program, the flat one
+        bool screenSet[3] = {false, false, false};  // the canvas's program, the flat one, the copy
         GLint first = 0;
         for (const UiRun& r : runs) {
             const bool flat = r.flat;
-            Program& p = flat ? uiFlat : ui;
+            const int kind = flat ? 1 : r.white ? 2 : 0;
+            Program& p = flat ? uiFlat : r.white ? viewCopy : ui;
             if (&p != current) {
                 current = &p;
                 glUseProgram(p.id);
-                if (!screenSet[flat]) {
-                    screenSet[flat] = true;
+                if (!screenSet[kind]) {
+                    screenSet[kind] = true;
                     glUniform2f(p["uScreen"], static_cast<float>(w), static_cast<float>(h));
                     if (!flat) glUniform1i(p["uTex"], 0);
                 }

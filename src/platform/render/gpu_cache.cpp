@@ -157,13 +157,37 @@ GpuCache::Counts GpuCache::takeCounts() {
     return c;
 }
 
-GLuint GpuCache::uploadImage(const Image& img, GLuint existing, bool mipmaps) {
+// The canvas's pictures (those without smaller levels) are kept blue first
+// on desktop GL, as the window is: the unsized format with that data is
+// stored so (GL_RGBA8 is stored red first whatever the data), and the
+// software rasteriser draws a canvas quad on its fast path only from such a
+// texture. GLES 3.0 has no such format without an extension.
+static bool keptBlueFirst(bool mipmaps) { return !mipmaps && epoxy_is_desktop_gl(); }
+
+// An image's texels as its texture keeps them: rows bottom-up (v = 0 is the
+// picture's bottom edge, as mesh texture coordinates expect), blue first or
+// red first, and for a coverage picture (a glyph atlas) white with the
+// image's alpha, so that the texture is sampled as it is, with no swizzle
+// (which would keep a canvas quad off the fast path too).
+static std::vector<uint8_t> texelsOf(const Image& img, bool blueFirst, bool coverage) {
+    std::vector<uint8_t> out = rowsBottomUp(img);
+    if (!blueFirst && !coverage) return out;
+    for (size_t i = 0; i < out.size(); i += 4) {
+        if (coverage) out[i] = out[i + 1] = out[i + 2] = 255;
+        else std::swap(out[i], out[i + 2]);
+    }
+    return out;
+}
+
+GLuint GpuCache::uploadImage(const Image& img, GLuint existing, bool mipmaps, bool coverage) {
     GLuint id = existing;
     if (!id) glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    const std::vector<uint8_t> flipped = rowsBottomUp(img);
+    const bool blueFirst = keptBlueFirst(mipmaps);
+    const std::vector<uint8_t> flipped = texelsOf(img, blueFirst, coverage);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, blueFirst ? GL_RGBA : GL_RGBA8, img.width, img.height, 0,
+                 blueFirst ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     // The smaller levels made here, not by the driver (see mipmaps.h).
     const bool withLevels = mipmaps && img.mipmaps;
     const std::vector<MipLevel> levels =
@@ -182,25 +206,21 @@ GLuint GpuCache::uploadImage(const Image& img, GLuint existing, bool mipmaps) {
 }
 
 void GpuCache::upload(GpuTexture& g, const Image& img) {
-    if (!g.mipmaps && g.id && g.width == img.width && g.height == img.height) {
+    if (!g.mipmaps && g.id && g.width == img.width && g.height == img.height && g.coverage == g.uploadedCoverage) {
         // In place: no new storage, no levels to make again.
-        const std::vector<uint8_t> flipped = rowsBottomUp(img);
+        const bool blueFirst = keptBlueFirst(g.mipmaps);
+        const std::vector<uint8_t> flipped = texelsOf(img, blueFirst, g.coverage);
         glBindTexture(GL_TEXTURE_2D, g.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, blueFirst ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE,
+                        flipped.data());
         ++counts_.texturesUploaded;
     } else {
-        g.id = uploadImage(img, g.id, g.mipmaps);
+        g.id = uploadImage(img, g.id, g.mipmaps, g.coverage);
         g.width = img.width;
         g.height = img.height;
+        g.uploadedCoverage = g.coverage;
     }
-    // A coverage picture reads as white with its alpha: the sampler gives one
-    // for the colour, so a glyph atlas that changes (a new glyph) is not
-    // copied and whitened on the CPU each time.
-    glBindTexture(GL_TEXTURE_2D, g.id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, g.coverage ? GL_ONE : GL_RED);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, g.coverage ? GL_ONE : GL_GREEN);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, g.coverage ? GL_ONE : GL_BLUE);
 }
 
 GLuint GpuCache::texture(const Texture& t, bool mipmaps, bool coverage) {

@@ -72,7 +72,8 @@ struct GpuTexture {
     uint64_t version = 0;
     int width = 0, height = 0;
     bool mipmaps = true;
-    bool coverage = false;  // colour white, alpha from the image
+    bool coverage = false;          // colour white, alpha from the image
+    bool uploadedCoverage = false;  // how its texels went up last
     std::weak_ptr<Image> owner;
 };
 
@@ -119,7 +120,7 @@ public:
     int arrayLayer(const Texture& t);
 
     // A texture of the renderer's own (the caller deletes it).
-    GLuint uploadImage(const Image& img, GLuint existing = 0, bool mipmaps = true);
+    GLuint uploadImage(const Image& img, GLuint existing = 0, bool mipmaps = true, bool coverage = false);
     void uploadMesh(GpuMesh& g, const Mesh& m);
 
     // Brings the static batches up to date with the renderers given.

@@ -181,13 +181,15 @@ void main() {
 // vertex: the software rasteriser takes two triangles as one screen-aligned
 // rectangle only when no input is flat, and a tile of the window whose every
 // draw is such a rectangle is drawn on its fast path (the view's copy under
-// the canvas included). A textured quad itself must stay off that path: it
-// draws a texture look-up times an interpolated colour as nothing at all
-// (Mesa 22.3's llvmpipe). It does, as long as its coordinate is interpolated
-// without the perspective divide or its picture is stored red first
-// (GL_RGBA8, GpuCache). The view's target is stored blue first and goes
-// through this program in the first frames, until its own copy program is
-// built: the coordinate here keeps it off the path too.
+// the canvas included). A quad of this program must stay off that path: it
+// draws a texture look-up times an interpolated colour wrong, as nothing or
+// darkened (Mesa 22.3's llvmpipe). It does, as long as the coordinate is
+// interpolated without the perspective divide (on GLES, where it is not,
+// the pictures are stored red first, GpuCache, which keeps them off too).
+// White quads go through the view's copy program instead (the picture
+// alone), which that path draws right. The view's target is stored blue
+// first and goes through this program in the first frames, until its own
+// copy program is built: the coordinate here keeps it off the path too.
 #define UI_VARYINGS                         \
     "#ifdef GL_ES\n"                        \
     "#define SCREEN_LINEAR\n"               \
