@@ -249,7 +249,7 @@ void BM_CityWindowSchedule(benchmark::State& state) { scheduledFrames(state, "fr
 void BM_PlaygroundWindowSchedule(benchmark::State& state) { scheduledFrames(state, "playground"); }
 void scheduleArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"tris", "showFirst", "flushStretch"});
-    for (int tris : {0, 1500, 3000, 6000}) b->Args({tris, 0, 0})->Args({tris, 0, 1});
+    for (int tris : {0, 500, 1000, 1500, 3000, 6000}) b->Args({tris, 0, 0})->Args({tris, 0, 1});
     b->Args({3000, 1, 0})->Args({3000, 1, 1});
     b->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 }

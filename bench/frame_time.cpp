@@ -59,9 +59,10 @@ void windowedFrames(benchmark::State& state, const std::string& scene) {
         chase->up();
         chase->right();
     }
+    bench::PauseWatch watch(engine);
     bench::timeFrames(state, [&] {
         app->frame(engine, 1.0f / 60);
-        bench::resumeIfPaused(engine);
+        watch.resumeIfPaused();
     });
     const auto& st = app->renderer().stats();
     state.counters["draw_calls"] = st.drawCalls;

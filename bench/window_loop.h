@@ -134,6 +134,30 @@ inline bool resumeIfPaused(Engine& engine) {
     return true;
 }
 
+// The same look between timed frames, at no cost: the pause menu is found
+// once per scene. Looking for it walks every object of the scene (in the
+// city most of a millisecond), and between two timed frames that is time
+// the rasteriser's threads have the cores to themselves to finish the frame
+// before, which the game's own loop never gives them.
+class PauseWatch {
+public:
+    explicit PauseWatch(Engine& engine) : engine_(engine) {}
+    bool resumeIfPaused() {
+        if (engine_.scenes().activeSceneName() != scene_) {
+            scene_ = engine_.scenes().activeSceneName();
+            pause_ = engine_.findObjectOfType<PauseMenu>();
+        }
+        if (!pause_ || !pause_->paused()) return false;
+        pause_->resume();
+        return true;
+    }
+
+private:
+    Engine& engine_;
+    std::string scene_;
+    PauseMenu* pause_ = nullptr;
+};
+
 // Runs `frames` frames of 1/60 s in `window` (a scene's first draws, a
 // countdown), the game kept from pausing for the lost focus.
 inline void runWindowFrames(WindowApp& window, Engine& engine, int frames) {
@@ -147,20 +171,20 @@ inline void runWindowFrames(WindowApp& window, Engine& engine, int frames) {
 // game time per iteration (register with UseManualTime): counters p50_ms,
 // p99_ms and max_ms over all frames, what the last one drew, and
 // paused_frames (frames the game was found paused after: they should be none).
-// `afterFrame` runs after each frame, outside its time (to read its stats).
-// The look for a paused game is also outside it, and outside the CPU time
-// the library counts: it walks every object of the scene, which the game's
-// own frame never does (in the city that was a millisecond a frame).
+// `afterFrame` runs after each frame, outside its time (to read its stats);
+// so does the look for a paused game, which costs nothing (PauseWatch): the
+// frames follow each other as closely as in the game's own loop.
 template <class AfterFrame = void (*)()>
 void timeWindowFrames(
     benchmark::State& state, WindowApp& window, Engine& engine, AfterFrame&& afterFrame = [] {}) {
-    resumeIfPaused(engine);
+    PauseWatch watch(engine);
+    watch.resumeIfPaused();
     int paused = 0;
     timeFrames(
         state, [&] { window.frame(engine, 1.0f / 60); }, {.median = "p50"},
         [&] {
             state.PauseTiming();
-            if (resumeIfPaused(engine)) ++paused;
+            if (watch.resumeIfPaused()) ++paused;
             afterFrame();
             state.ResumeTiming();
         });

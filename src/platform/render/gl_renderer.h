@@ -72,7 +72,9 @@ public:
     // what has been sent once it is flushed and wait for each other at the
     // end of each part:
     // - `trianglesPerFlush`: the 3D view's solids go in parts of about this
-    //   many triangles (0: in one part);
+    //   many triangles (0: in one part). With the copy onto the window
+    //   cheap, the frame waits mostly for the view's last parts: smaller
+    //   parts set the threads to work sooner while the rest is sent;
     // - `showBeforeView`: the frame before is shown before this frame's 3D
     //   view is sent, even when the view has a target of its own (by default
     //   it is shown after, so the rasteriser draws the view meanwhile);
@@ -81,7 +83,7 @@ public:
     //   for the view to be drawn; without this flush the rasteriser's threads
     //   then stand idle until the whole canvas is sent).
     struct Schedule {
-        int trianglesPerFlush = 3000;
+        int trianglesPerFlush = 1000;
         bool showBeforeView = false;
         bool flushStretch = true;
     };
