@@ -88,8 +88,17 @@ def report(frames, rows, title):
 
 
 def main(argv):
-    args = [a for a in argv[1:] if not a.startswith('--')]
-    opts = dict(a[2:].split('=') for a in argv[1:] if a.startswith('--') and '=' in a)
+    # --last N and --longest K, or --last=N and --longest=K
+    args, opts, rest = [], {}, list(argv[1:])
+    while rest:
+        a = rest.pop(0)
+        if not a.startswith('--'):
+            args.append(a)
+        elif '=' in a:
+            name, value = a[2:].split('=', 1)
+            opts[name] = value
+        elif rest:
+            opts[a[2:]] = rest.pop(0)
     if not args:
         print(__doc__)
         return 2
