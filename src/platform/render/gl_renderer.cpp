@@ -1171,8 +1171,10 @@ struct GlRenderer::Impl {
     // for the view to be drawn: this thread makes the canvas meanwhile.
     struct UiRun {
         GLuint tex;  // none for flat quads
-        bool flat;
-        bool white;  // its quads' colour white: the picture alone, by the view's copy program
+        // What draws it: the canvas's program (a picture times a colour), the
+        // flat one (the colour alone), or the view's copy program (white
+        // quads: the picture alone).
+        enum Drawn { kPicture, kFlat, kCopy } drawn;
         bool sharp;
         bool blend;
         float x0, y0, x1, y1;  // the bounds of its quads
@@ -1213,19 +1215,20 @@ struct GlRenderer::Impl {
             // (kUiVertex), but a picture alone right, and most text is white.
             const bool white =
                 !flat && copyReady && q.color.r == 1 && q.color.g == 1 && q.color.b == 1 && q.color.a == 1;
+            const Run::Drawn drawn = flat ? Run::kFlat : white ? Run::kCopy : Run::kPicture;
             stats->uiQuadsFlat += flat;
             stats->uiQuadsSharp += sharp;
             stats->uiQuadsOpaque += look.opaque;
             Run* into = nullptr;
             for (size_t i = runs.size(); i-- > 0;) {
                 Run& r = runs[i];
-                if (r.flat == flat && r.white == white && r.tex == tex && r.sharp == sharp && r.blend == blend) {
+                if (r.drawn == drawn && r.tex == tex && r.sharp == sharp && r.blend == blend) {
                     into = &r;
                     break;
                 }
                 if (r.overlaps(q)) break;
             }
-            if (!into) into = &runs.emplace_back(Run{tex, flat, white, sharp, blend, q.x0, q.y0, q.x1, q.y1, {}});
+            if (!into) into = &runs.emplace_back(Run{tex, drawn, sharp, blend, q.x0, q.y0, q.x1, q.y1, {}});
             into->x0 = std::min(into->x0, q.x0);
             into->y0 = std::min(into->y0, q.y0);
             into->x1 = std::max(into->x1, q.x1);
@@ -1262,12 +1265,13 @@ struct GlRenderer::Impl {
         glBindSampler(0, uiSampler);
         glDisable(GL_BLEND);
         const Program* current = nullptr;
-        bool screenSet[3] = {false, false, false};  // the canvas's program, the flat one, the copy
+        Program* const programs[3] = {&ui, &uiFlat, &viewCopy};  // by UiRun::Drawn
+        bool screenSet[3] = {false, false, false};
         GLint first = 0;
         for (const UiRun& r : runs) {
-            const bool flat = r.flat;
-            const int kind = flat ? 1 : r.white ? 2 : 0;
-            Program& p = flat ? uiFlat : r.white ? viewCopy : ui;
+            const bool flat = r.drawn == UiRun::kFlat;
+            const int kind = r.drawn;
+            Program& p = *programs[kind];
             if (&p != current) {
                 current = &p;
                 glUseProgram(p.id);
